@@ -1,0 +1,36 @@
+#pragma once
+// Small shared helpers for identities and texts: UUID strings, the one
+// bundle-identifier comparison key, user-perceived character counts and the
+// stored date form.
+
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+namespace tav {
+
+/// The standard upper-case string form of a UUID, without braces.
+QString uuidString(const QUuid& id);
+
+/// Parses exactly 8-4-4-4-12 hexadecimal digits (either case); anything else is absent.
+/// QUuid::fromString accepts braces and maps garbage to the null UUID, which is a valid id here.
+std::optional<QUuid> parseUuid(QStringView text);
+
+/// The one key under which bundle identifiers are compared, hashed and matched.
+QString bundleIdentifierKey(const QString& bundleIdentifier);
+
+/// Number of user-perceived characters (extended grapheme clusters).
+qsizetype userPerceivedLength(const QString& text);
+
+/// Number of bytes of the text's UTF-8 encoding, without building it.
+qsizetype utf8Length(QStringView text);
+
+/// Dates are stored as seconds since 1 January 2001 00:00:00 UTC.
+using ReferenceDate = double;
+/// Seconds between 1 January 1970 and 1 January 2001.
+inline constexpr double referenceDateUnixOffset = 978307200.0;
+/// The current time as a reference date.
+ReferenceDate referenceDateNow();
+
+} // namespace tav

@@ -1,0 +1,6 @@
+#include "TAV/TavimoApp.h"
+
+int main(int argc, char** argv)
+{
+    return tav::TavimoApp::main(argc, argv);
+}

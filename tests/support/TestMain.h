@@ -1,0 +1,3 @@
+#pragma once
+// The shared test main (TestMain.cpp) gives every test process a QApplication
+// on the offscreen platform and temporary XDG data/config directories.
