@@ -13,14 +13,6 @@ using namespace tav::test;
 namespace {
 using M = ShortcutModifiers;
 using Mode = ShortcutActivationMode;
-
-QStringList names(const QList<ShortcutBinding>& bindings)
-{
-    QStringList out;
-    for (const auto& b : bindings)
-        out.append(b.name);
-    return out;
-}
 } // namespace
 
 TEST(ShortcutActivationKey, StepIndexTable)

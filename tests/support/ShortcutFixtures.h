@@ -2,6 +2,9 @@
 // Small builders for shortcut records used across the tests.
 
 #include "TAV/ShortcutBinding.h"
+#include "TAV/ShortcutFolder.h"
+
+#include <QStringList>
 
 namespace tav::test {
 
@@ -38,6 +41,51 @@ inline ShortcutApplicationScope appsScope(int count)
 inline ShortcutApplicationScope appScope(const QString& bundleIdentifier)
 {
     return ShortcutApplicationScope::specific({{bundleIdentifier, bundleIdentifier}});
+}
+
+/// The names of the shortcuts, in order.
+inline QStringList names(const QList<ShortcutBinding>& bindings)
+{
+    QStringList out;
+    for (const ShortcutBinding& b : bindings)
+        out.append(b.name);
+    return out;
+}
+
+/// `count` folders "Folder 0", "Folder 1", ... with fresh ids, sortOrder equal to the position.
+inline QList<ShortcutFolder> numberedFolders(int count)
+{
+    QList<ShortcutFolder> list;
+    for (int i = 0; i < count; ++i)
+        list.append({QUuid::createUuid(), QStringLiteral("Folder %1").arg(i), i, 100.0 + i, false});
+    return list;
+}
+
+struct LabelledFolders {
+    const char* label;
+    QList<ShortcutFolder> folders;
+};
+
+/// Folder lists that each break one rule of a stored list: a name, the order or an id.
+inline QList<LabelledFolders> brokenFolderLists()
+{
+    QList<LabelledFolders> cases = {
+        {"second folder at 0", numberedFolders(2)},
+        {"gap in sortOrder", numberedFolders(2)},
+        {"first folder at 1", numberedFolders(1)},
+        {"repeated id", numberedFolders(3)},
+        {"whitespace-only name", numberedFolders(2)},
+        {"empty name", numberedFolders(1)},
+        {"81-character name", numberedFolders(1)},
+    };
+    cases[0].folders[1].sortOrder = 0;
+    cases[1].folders[1].sortOrder = 2;
+    cases[2].folders[0].sortOrder = 1;
+    cases[3].folders[2].id = cases[3].folders[0].id;
+    cases[4].folders[1].name = " \t\n";
+    cases[5].folders[0].name.clear();
+    cases[6].folders[0].name = QString(81, 'x');
+    return cases;
 }
 
 } // namespace tav::test
