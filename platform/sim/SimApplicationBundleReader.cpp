@@ -1,0 +1,25 @@
+#include "platform/sim/SimApplicationBundleReader.h"
+
+#include <QDir>
+
+namespace tav::platform {
+
+void SimApplicationBundleReader::setBundle(const QString& path, const ApplicationBundleInfo& info)
+{
+    m_bundles.insert(QDir::cleanPath(path), info);
+}
+
+void SimApplicationBundleReader::removeBundle(const QString& path)
+{
+    m_bundles.remove(QDir::cleanPath(path));
+}
+
+std::optional<ApplicationBundleInfo> SimApplicationBundleReader::openBundle(const QString& path) const
+{
+    const auto it = m_bundles.constFind(QDir::cleanPath(path));
+    if (it == m_bundles.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+} // namespace tav::platform

@@ -1,0 +1,22 @@
+#pragma once
+// An in-memory table of bundle paths and their facts, set by tests.
+
+#include "platform/ApplicationBundleReader.h"
+
+#include <QHash>
+
+namespace tav::platform {
+
+class SimApplicationBundleReader : public ApplicationBundleReader {
+public:
+    /// Paths are compared in their cleaned form, so "/A/B.app/" and "/A/B.app" are one bundle.
+    void setBundle(const QString& path, const ApplicationBundleInfo& info);
+    void removeBundle(const QString& path);
+
+    std::optional<ApplicationBundleInfo> openBundle(const QString& path) const override;
+
+private:
+    QHash<QString, ApplicationBundleInfo> m_bundles;
+};
+
+} // namespace tav::platform
