@@ -1,0 +1,302 @@
+#include "platform/linux/XdgAutostartLoginItemService.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tav::platform {
+
+namespace {
+
+// Marks the entries this service wrote: only those are ever replaced or removed.
+constexpr char ownerKey[] = "X-TAV-LoginItem";
+// Far above any entry we write; a larger file there is not ours.
+constexpr qint64 maximumEntrySize = 64 * 1024;
+
+enum class EntryKind { missing, ours, foreign };
+
+struct EntryReading {
+    EntryKind kind = EntryKind::missing;
+    bool hidden = false;
+    QString exec;
+};
+
+EntryReading parseEntry(const QByteArray& bytes)
+{
+    EntryReading reading;
+    reading.kind = EntryKind::foreign;
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder(bytes);
+    if (decoder.hasError())
+        return reading;
+    bool inMainGroup = false;
+    bool owned = false;
+    for (const QString& rawLine : text.split(QLatin1Char('\n'))) {
+        const QString line = rawLine.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (line.startsWith(QLatin1Char('['))) {
+            inMainGroup = line == QLatin1String("[Desktop Entry]");
+            continue;
+        }
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (!inMainGroup || equals < 0)
+            continue;
+        const QString key = line.left(equals).trimmed();
+        const QString value = line.mid(equals + 1).trimmed();
+        if (key == QLatin1String(ownerKey))
+            owned = value == QLatin1String("true");
+        else if (key == QLatin1String("Hidden"))
+            reading.hidden = value == QLatin1String("true");
+        else if (key == QLatin1String("Exec"))
+            reading.exec = value;
+    }
+    if (owned)
+        reading.kind = EntryKind::ours;
+    return reading;
+}
+
+// Never follows a link and never reads what another user owns: such a file is not ours.
+EntryReading readEntry(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info { };
+    if (::lstat(name.constData(), &info) != 0)
+        return {errno == ENOENT ? EntryKind::missing : EntryKind::foreign, false, {}};
+    if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid())
+        return {EntryKind::foreign, false, {}};
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return {errno == ENOENT ? EntryKind::missing : EntryKind::foreign, false, {}};
+    QByteArray bytes;
+    bool readable = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid()
+        && info.st_size <= maximumEntrySize;
+    if (readable) {
+        bytes.resize(maximumEntrySize + 1);
+        qsizetype filled = 0;
+        while (filled < bytes.size()) {
+            const ssize_t got = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                readable = false;
+            if (got <= 0)
+                break;
+            filled += got;
+        }
+        bytes.truncate(filled);
+        readable = readable && filled <= maximumEntrySize;
+    }
+    ::close(fd);
+    if (!readable)
+        return {EntryKind::foreign, false, {}};
+    return parseEntry(bytes);
+}
+
+std::optional<QString> canonicalPath(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (name.isEmpty() || name.contains('\0'))
+        return std::nullopt;
+    char* resolved = ::realpath(name.constData(), nullptr);
+    if (!resolved)
+        return std::nullopt;
+    const QByteArray bytes(resolved);
+    std::free(resolved);
+    // The entry is UTF-8 text; a name that is not UTF-8 could only be written as another path.
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+bool writeAll(int fd, const QByteArray& bytes)
+{
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t put = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        written += put;
+    }
+    return true;
+}
+
+// Temporary file beside the target, then rename: the desktop never sees half an entry, and
+// the rename replaces the directory entry itself, so a link there is never followed.
+bool replaceEntry(const QString& directory, const QString& target, const QByteArray& content)
+{
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        temporary = QFile::encodeName(directory + QStringLiteral("/.tav-autostart-")
+            + QString::number(QRandomGenerator::global()->generate64(), 16));
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
+    if (fd < 0)
+        return false;
+    const bool written = ::fchmod(fd, 0644) == 0 && writeAll(fd, content) && ::fsync(fd) == 0;
+    const bool closed = ::close(fd) == 0;
+    // Looked at again just before the rename, so a file put there meanwhile is not replaced.
+    if (!written || !closed || readEntry(target).kind == EntryKind::foreign
+        || ::rename(temporary.constData(), QFile::encodeName(target).constData()) != 0) {
+        ::unlink(temporary.constData());
+        return false;
+    }
+    const int directoryFd
+        = ::open(QFile::encodeName(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directoryFd >= 0) {
+        ::fsync(directoryFd);
+        ::close(directoryFd);
+    }
+    return true;
+}
+
+} // namespace
+
+XdgAutostartLoginItemService::XdgAutostartLoginItemService(
+    QString executablePath, QString entryId, FolderOpener openFolder)
+    : m_executablePath(std::move(executablePath))
+    , m_entryId(std::move(entryId))
+    , m_openFolder(std::move(openFolder))
+{
+    if (!m_openFolder) {
+        m_openFolder
+            = [](const QString& folder) { QProcess::startDetached(QStringLiteral("xdg-open"), {folder}); };
+    }
+}
+
+QString XdgAutostartLoginItemService::runningExecutablePath()
+{
+    return QCoreApplication::applicationFilePath();
+}
+
+QString XdgAutostartLoginItemService::autostartDirectory()
+{
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    // Relative values are invalid by the base-directory rules and must be ignored.
+    if (base.isEmpty() || QDir::isRelativePath(base))
+        base = QDir::homePath() + QStringLiteral("/.config");
+    return base + QStringLiteral("/autostart");
+}
+
+QString XdgAutostartLoginItemService::entryPath() const
+{
+    return autostartDirectory() + QLatin1Char('/') + m_entryId + QStringLiteral(".desktop");
+}
+
+std::optional<QString> XdgAutostartLoginItemService::execValue(const QString& canonicalPath)
+{
+    if (canonicalPath.isEmpty() || QDir::isRelativePath(canonicalPath))
+        return std::nullopt;
+    for (const QChar c : canonicalPath) {
+        if (c.category() == QChar::Other_Control)
+            return std::nullopt;
+    }
+    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+    QString argument = canonicalPath;
+    argument.replace(QLatin1Char('%'), QStringLiteral("%%"));
+    const bool needsQuotes
+        = std::any_of(argument.cbegin(), argument.cend(), [](QChar c) { return reserved.contains(c); });
+    if (needsQuotes) {
+        QString quoted;
+        for (const QChar c : argument) {
+            if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$')
+                || c == QLatin1Char('\\'))
+                quoted += QLatin1Char('\\');
+            quoted += c;
+        }
+        argument = QLatin1Char('"') + quoted + QLatin1Char('"');
+    }
+    // The string-value escape applies on top of the Exec quoting: each backslash doubles.
+    argument.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    return argument + QLatin1Char(' ') + QLatin1String(loginItemLaunchArgument);
+}
+
+std::optional<QByteArray> XdgAutostartLoginItemService::desktopEntry(const QString& executablePath)
+{
+    const std::optional<QString> path = canonicalPath(executablePath);
+    if (!path)
+        return std::nullopt;
+    const std::optional<QString> exec = execValue(*path);
+    if (!exec)
+        return std::nullopt;
+    const QString text = QStringLiteral("[Desktop Entry]\n"
+                                        "Type=Application\n"
+                                        "Name=TAV\n"
+                                        "Exec=%1\n"
+                                        "Terminal=false\n"
+                                        "%2=true\n")
+                             .arg(*exec, QLatin1String(ownerKey));
+    return text.toUtf8();
+}
+
+LoginItemStatus XdgAutostartLoginItemService::status() const
+{
+    const EntryReading reading = readEntry(entryPath());
+    switch (reading.kind) {
+    case EntryKind::missing:
+        return LoginItemStatus::notRegistered;
+    case EntryKind::foreign:
+        return LoginItemStatus::notFound;
+    case EntryKind::ours:
+        break;
+    }
+    if (reading.hidden)
+        return LoginItemStatus::notRegistered;
+    const std::optional<QString> path = canonicalPath(m_executablePath);
+    const std::optional<QString> exec = path ? execValue(*path) : std::nullopt;
+    return exec && *exec == reading.exec ? LoginItemStatus::enabled : LoginItemStatus::notFound;
+}
+
+bool XdgAutostartLoginItemService::registerLoginItem()
+{
+    const std::optional<QByteArray> content = desktopEntry(m_executablePath);
+    if (!content)
+        return false;
+    const QString directory = autostartDirectory();
+    if (!QDir().mkpath(directory))
+        return false;
+    const QString target = entryPath();
+    if (readEntry(target).kind == EntryKind::foreign)
+        return false;
+    return replaceEntry(directory, target, *content);
+}
+
+bool XdgAutostartLoginItemService::unregisterLoginItem()
+{
+    const QString target = entryPath();
+    switch (readEntry(target).kind) {
+    case EntryKind::missing:
+        return true;
+    case EntryKind::foreign:
+        return false;
+    case EntryKind::ours:
+        break;
+    }
+    return ::unlink(QFile::encodeName(target).constData()) == 0 || errno == ENOENT;
+}
+
+void XdgAutostartLoginItemService::openLoginItemSettings()
+{
+    const QString directory = autostartDirectory();
+    QDir().mkpath(directory);
+    m_openFolder(directory);
+}
+
+} // namespace tav::platform
