@@ -1,5 +1,7 @@
 #include "TAV/ShortcutJSON.h"
 
+#include <QJsonDocument>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -33,6 +35,7 @@ const QString terminalScript = QStringLiteral("terminalScript");
 const QString applications = QStringLiteral("applications");
 const QString bundleIdentifier = QStringLiteral("bundleIdentifier");
 const QString displayName = QStringLiteral("displayName");
+const QString sortOrder = QStringLiteral("sortOrder");
 } // namespace Key
 
 namespace ScopeKind {
@@ -529,8 +532,7 @@ ShortcutJSONResult<ShortcutBinding> decodeShortcutBinding(const QJsonValue& valu
 
     // 1-3: identity, name and trigger only note attention; it turns into repair and
     // unsafe with the interpretation below.
-    const QJsonValue id = o.value(Key::id);
-    const std::optional<QUuid> parsedId = id.isString() ? parseUuid(id.toString()) : std::nullopt;
+    const std::optional<QUuid> parsedId = decodeUuid(o.value(Key::id));
     if (parsedId) {
         b.id = *parsedId;
     } else {
@@ -642,7 +644,7 @@ ShortcutJSONResult<ShortcutBinding> decodeShortcutBinding(const QJsonValue& valu
     if (folder.isUndefined()) {
         repair = true;
     } else if (!folder.isNull()) {
-        b.folderID = folder.isString() ? parseUuid(folder.toString()) : std::nullopt;
+        b.folderID = decodeUuid(folder);
         if (!b.folderID)
             damaged();
     }
@@ -713,16 +715,122 @@ ShortcutJSONResult<LossyShortcutBindingArray> LossyShortcutBindingArray::decode(
 {
     if (!value.isArray())
         return ShortcutJSONError::notAnArray;
-    const QJsonArray elements = value.toArray();
     LossyShortcutBindingArray result;
-    result.bindings.reserve(elements.size());
-    for (const QJsonValue& element : elements) {
-        if (ShortcutJSONResult<ShortcutBinding> binding = decodeShortcutBinding(element, dateForm))
-            result.bindings.append(std::move(binding.value()));
-        else
-            result.droppedInvalidElement = true;
-    }
+    result.bindings = decodeReadableElements<ShortcutBinding>(
+        value.toArray(), [&](const QJsonValue& e) { return decodeShortcutBinding(e, dateForm); },
+        result.droppedInvalidElement);
     return result;
+}
+
+std::optional<qint64> decodeInteger(const QJsonValue& value)
+{
+    return wholeNumber(value);
+}
+
+std::optional<QUuid> decodeUuid(const QJsonValue& value)
+{
+    return value.isString() ? parseUuid(value.toString()) : std::nullopt;
+}
+
+// MARK: Folders
+
+QJsonObject encode(const ShortcutFolder& folder, JSONDateForm dateForm)
+{
+    return {{Key::id, uuidString(folder.id)}, {Key::name, folder.name}, {Key::sortOrder, folder.sortOrder},
+        {Key::createdAt, encodeDate(folder.createdAt, dateForm)}};
+}
+
+QJsonArray encode(const QList<ShortcutFolder>& folders, JSONDateForm dateForm)
+{
+    QJsonArray array;
+    for (const ShortcutFolder& folder : folders)
+        array.append(encode(folder, dateForm));
+    return array;
+}
+
+ShortcutJSONResult<ShortcutFolder> decodeShortcutFolder(const QJsonValue& value, JSONDateForm dateForm)
+{
+    if (!value.isObject())
+        return ShortcutJSONError::notAnObject;
+    const QJsonObject o = value.toObject();
+    ShortcutFolder folder;
+
+    const std::optional<QUuid> id = decodeUuid(o.value(Key::id));
+    if (!id)
+        return ShortcutJSONError::missingOrInvalidField;
+    folder.id = *id;
+
+    const QJsonValue name = o.value(Key::name);
+    if (!name.isString())
+        return ShortcutJSONError::missingOrInvalidField;
+    const QString storedName = name.toString();
+    folder.name = storedName.trimmed();
+    folder.decodingRequiresRepair = folder.name != storedName;
+
+    const std::optional<qint64> sortOrder = wholeNumber(o.value(Key::sortOrder));
+    if (!sortOrder)
+        return ShortcutJSONError::missingOrInvalidField;
+    folder.sortOrder = std::max<qint64>(*sortOrder, 0);
+    folder.decodingRequiresRepair |= *sortOrder < 0;
+
+    const std::optional<ReferenceDate> created = decodeDate(o.value(Key::createdAt), dateForm);
+    if (!created)
+        return ShortcutJSONError::missingOrInvalidField;
+    folder.createdAt = *created;
+    return folder;
+}
+
+ShortcutJSONResult<LossyShortcutFolderArray> LossyShortcutFolderArray::decode(
+    const QJsonValue& value, JSONDateForm dateForm)
+{
+    if (!value.isArray())
+        return ShortcutJSONError::notAnArray;
+    LossyShortcutFolderArray result;
+    result.folders = decodeReadableElements<ShortcutFolder>(
+        value.toArray(), [&](const QJsonValue& e) { return decodeShortcutFolder(e, dateForm); },
+        result.droppedInvalidElement);
+    return result;
+}
+
+// MARK: Whole texts
+
+JSONReadError::JSONReadError(const QString& description)
+    : m_what(description.toUtf8())
+{
+}
+
+QJsonValue parseJSON(const QByteArray& bytes)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError)
+        throw JSONReadError(QStringLiteral("The saved data is not valid JSON (%1 at byte %2).")
+                                .arg(error.errorString())
+                                .arg(error.offset));
+    if (document.isArray())
+        return document.array();
+    if (document.isObject())
+        return document.object();
+    return QJsonValue(QJsonValue::Null);
+}
+
+QJsonArray parseJSONArray(const QByteArray& bytes)
+{
+    const QJsonValue value = parseJSON(bytes);
+    if (!value.isArray())
+        throw JSONReadError(description(ShortcutJSONError::notAnArray));
+    return value.toArray();
+}
+
+QByteArray formattedJSON(const QJsonArray& array)
+{
+    // QJsonObject keeps its keys sorted, so every object is written in key order.
+    return QJsonDocument(array).toJson(QJsonDocument::Indented);
+}
+
+QByteArray formattedJSON(const QJsonObject& object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Indented);
 }
 
 // MARK: ISO-8601 dates

@@ -1,14 +1,17 @@
 #pragma once
-// The JSON form of shortcuts: strict writers that always produce the current
-// form, and lenient readers that turn damaged or unknown stored values into
-// safe ones and report through the two decoding flags what they had to change.
+// The JSON form of shortcuts and folders: strict writers that always produce
+// the current form, and lenient readers that turn damaged or unknown stored
+// values into safe ones and report through their decoding flags what they had
+// to change.
 
 #include "TAV/ShortcutBinding.h"
+#include "TAV/ShortcutFolder.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 
+#include <exception>
 #include <utility>
 #include <variant>
 
@@ -106,6 +109,84 @@ struct LossyShortcutBindingArray {
     static ShortcutJSONResult<LossyShortcutBindingArray> decode(
         const QJsonValue& value, JSONDateForm dateForm);
 };
+
+/// A whole number that fits 64 bits; absent for anything else (text, fractions, null).
+std::optional<qint64> decodeInteger(const QJsonValue& value);
+/// A UUID text in the strict 8-4-4-4-12 form; absent for anything else.
+std::optional<QUuid> decodeUuid(const QJsonValue& value);
+
+/// The elements `decode` can read (it returns a ShortcutJSONResult), in order; `dropped` is set
+/// when one could not be read and was skipped.
+template <typename T, typename Decode>
+QList<T> decodeReadableElements(const QJsonArray& elements, Decode&& decode, bool& dropped)
+{
+    QList<T> result;
+    result.reserve(elements.size());
+    for (const QJsonValue& element : elements) {
+        if (ShortcutJSONResult<T> read = decode(element))
+            result.append(std::move(read.value()));
+        else
+            dropped = true;
+    }
+    return result;
+}
+
+/// Every element read with `decode`; absent as soon as one cannot be read.
+template <typename T, typename Decode>
+std::optional<QList<T>> decodeAllElements(const QJsonArray& elements, Decode&& decode)
+{
+    QList<T> result;
+    result.reserve(elements.size());
+    for (const QJsonValue& element : elements) {
+        ShortcutJSONResult<T> read = decode(element);
+        if (!read)
+            return std::nullopt;
+        result.append(std::move(read.value()));
+    }
+    return result;
+}
+
+// MARK: Folders
+
+/// Exactly the four keys "id", "name", "sortOrder", "createdAt".
+QJsonObject encode(const ShortcutFolder& folder, JSONDateForm dateForm);
+/// A JSON array of folders in list order.
+QJsonArray encode(const QList<ShortcutFolder>& folders, JSONDateForm dateForm);
+
+/// Fails when a key is missing or unreadable. The name is stored trimmed and a negative
+/// sortOrder as 0; either change sets decodingRequiresRepair.
+ShortcutJSONResult<ShortcutFolder> decodeShortcutFolder(const QJsonValue& value, JSONDateForm dateForm);
+
+/// The readable elements of a stored folder array, in file order.
+struct LossyShortcutFolderArray {
+    QList<ShortcutFolder> folders;
+    bool droppedInvalidElement = false;
+
+    /// Fails only when the value is not an array.
+    static ShortcutJSONResult<LossyShortcutFolderArray> decode(
+        const QJsonValue& value, JSONDateForm dateForm);
+};
+
+// MARK: Whole texts
+
+/// Bytes that are not JSON, or JSON of the wrong shape for the file that held it.
+class JSONReadError : public std::exception {
+public:
+    explicit JSONReadError(const QString& description);
+    QString description() const { return QString::fromUtf8(m_what); }
+    const char* what() const noexcept override { return m_what.constData(); }
+
+private:
+    QByteArray m_what;
+};
+
+/// The top-level value of a JSON text; throws JSONReadError when the bytes are not JSON.
+QJsonValue parseJSON(const QByteArray& bytes);
+/// The top-level array of a JSON text; throws JSONReadError for anything else.
+QJsonArray parseJSONArray(const QByteArray& bytes);
+/// Pretty-printed, keys sorted.
+QByteArray formattedJSON(const QJsonArray& array);
+QByteArray formattedJSON(const QJsonObject& object);
 
 // MARK: ISO-8601 dates
 
