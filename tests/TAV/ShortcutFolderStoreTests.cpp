@@ -1,6 +1,7 @@
 #include "TAV/ShortcutFolderStore.h"
 #include "TAV/ShortcutJSON.h"
 
+#include "support/JSONMutation.h"
 #include "support/PersistenceFixtures.h"
 #include "support/ShortcutFixtures.h"
 
@@ -29,12 +30,6 @@ QString idText(int digit)
 QJsonObject folderObject(int id, const QString& name, QJsonValue sortOrder, QJsonValue createdAt = 100.0)
 {
     return {{"id", idText(id)}, {"name", name}, {"sortOrder", sortOrder}, {"createdAt", createdAt}};
-}
-
-QJsonObject without(QJsonObject o, const char* key)
-{
-    o.remove(QLatin1String(key));
-    return o;
 }
 
 QByteArray bytesOf(const QJsonArray& array)

@@ -1,5 +1,6 @@
 #include "TAV/ShortcutPresetStore.h"
 
+#include "support/JSONMutation.h"
 #include "support/MixedShortcuts.h"
 #include "support/PersistenceFixtures.h"
 #include "support/ShortcutFixtures.h"
@@ -7,7 +8,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRandomGenerator>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -41,18 +41,6 @@ QJsonObject presetObject(
 {
     return {{"id", idText(id)}, {"name", name}, {"folders", QJsonArray{}}, {"bindings", bindings},
         {"createdAt", 500.0}, {"updatedAt", 600.0}};
-}
-
-QJsonObject with(QJsonObject o, const char* key, const QJsonValue& value)
-{
-    o.insert(QLatin1String(key), value);
-    return o;
-}
-
-QJsonObject without(QJsonObject o, const char* key)
-{
-    o.remove(QLatin1String(key));
-    return o;
 }
 
 QJsonObject folderJSON(int id, const QString& name, qint64 sortOrder, double createdAt = 1.0)
@@ -462,46 +450,14 @@ TEST(ShortcutPresetStore, RandomlyDamagedFilesReadSafelyAndSettle)
     ShortcutPreset second{QUuid(idText(2)), "Second", {}, {keyBinding(1)}, 3.0, 3.0};
     const QJsonArray valid = QJsonDocument::fromJson(ShortcutPresetStore::encode({base, second})).array();
 
-    QRandomGenerator rng(20260301);
-    const QJsonValue noise[] = {QJsonValue::Null, true, -1, 0, 1.5, 1e300, 9007199254740993.0, "", " x ",
-        idText(3), "2001-01-01T00:00:00Z", QJsonArray{}, QJsonObject{}, QJsonArray{1, "a"}};
-    // Replaces one value somewhere in the tree, removes a key, or duplicates an element.
-    std::function<QJsonValue(const QJsonValue&, int)> mutate
-        = [&](const QJsonValue& v, int depth) -> QJsonValue {
-        if (depth > 0 && rng.bounded(4) == 0)
-            return noise[rng.bounded(int(std::size(noise)))];
-        if (v.isObject()) {
-            QJsonObject o = v.toObject();
-            if (o.isEmpty())
-                return o;
-            const QString key = o.keys().at(rng.bounded(int(o.size())));
-            if (rng.bounded(5) == 0)
-                o.remove(key);
-            else
-                o[key] = mutate(o[key], depth + 1);
-            return o;
-        }
-        if (v.isArray()) {
-            QJsonArray a = v.toArray();
-            if (a.isEmpty())
-                return a;
-            const int i = rng.bounded(int(a.size()));
-            if (rng.bounded(6) == 0)
-                a.append(a.at(i));
-            else
-                a[i] = mutate(a.at(i), depth + 1);
-            return a;
-        }
-        return noise[rng.bounded(int(std::size(noise)))];
-    };
+    JSONMutator mutator(20260301,
+        {QJsonValue::Null, true, -1, 0, 1.5, 1e300, 9007199254740993.0, "", " x ", idText(3),
+            "2001-01-01T00:00:00Z", QJsonArray{}, QJsonObject{}, QJsonArray{1, "a"}});
 
     for (int round = 0; round < 2000; ++round) {
-        QJsonValue tree = valid;
-        for (int edits = 1 + rng.bounded(4); edits > 0; --edits)
-            tree = mutate(tree, 0);
-        QByteArray bytes = QJsonDocument(tree.toArray()).toJson(QJsonDocument::Compact);
+        QByteArray bytes = QJsonDocument(mutator.damaged(valid, 4).toArray()).toJson(QJsonDocument::Compact);
         if (round % 5 == 0)
-            bytes.truncate(rng.bounded(int(bytes.size()) + 1));
+            bytes = mutator.truncated(bytes);
         PersistenceDecoded<Presets> decoded;
         try {
             decoded = ShortcutPresetStore::decodeAndRepair(bytes);

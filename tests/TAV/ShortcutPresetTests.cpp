@@ -1,6 +1,7 @@
 #include "TAV/ShortcutPreset.h"
 
 #include "support/MixedShortcuts.h"
+#include "support/PresetErrors.h"
 #include "support/ShortcutFixtures.h"
 
 #include <QCoreApplication>
@@ -21,15 +22,9 @@ using M = ShortcutModifiers;
 using E = PresetError::Kind;
 using Dir = ShortcutTrigger::ScrollDirection;
 
-/// The error a call throws, or absent when it passes.
 template <typename F> std::optional<E> failure(F&& call)
 {
-    try {
-        call();
-    } catch (const PresetError& error) {
-        return error.kind();
-    }
-    return std::nullopt;
+    return presetFailure(std::forward<F>(call));
 }
 
 ShortcutBinding keyBinding(
