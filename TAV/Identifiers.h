@@ -10,6 +10,9 @@
 
 namespace tav {
 
+/// The prefix of every reverse-DNS name the application makes (queue labels, thread markers, types).
+inline constexpr char reverseDnsPrefix[] = "org.tavimo";
+
 /// The standard upper-case string form of a UUID, without braces.
 QString uuidString(const QUuid& id);
 

@@ -1,0 +1,791 @@
+#include "platform/sim/VirtualInput.h"
+
+#include "platform/sim/Keys.h"
+#include "platform/sim/ManualScheduler.h"
+#include "platform/sim/VirtualWorkspace.h"
+
+#include <QMap>
+
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <vector>
+
+namespace tav::sim {
+
+namespace EventFlag = platform::EventFlag;
+using platform::EventTapCallback;
+using platform::InputEvent;
+using platform::InputEventType;
+using platform::TapDecision;
+
+namespace {
+
+struct TapRecord {
+    quint64 id = 0;
+    platform::TapPlacement placement = platform::TapPlacement::head;
+    platform::EventTypeMask mask = 0;
+    std::shared_ptr<const EventTapCallback> callback;
+    std::weak_ptr<platform::Queue> queue;
+    const platform::Queue* queueAddress = nullptr;
+    bool attached = false;
+    bool enabled = false;
+    bool disabledBySystem = false;
+    bool valid = true;
+};
+
+struct FaultSwitch {
+    bool failing = false;
+    int successesLeft = 0;
+};
+
+InputEventType mouseDownType(qint64 button)
+{
+    return button == 0 ? InputEventType::leftMouseDown
+        : button == 1  ? InputEventType::rightMouseDown
+                       : InputEventType::otherMouseDown;
+}
+
+InputEventType mouseUpType(qint64 button)
+{
+    return button == 0 ? InputEventType::leftMouseUp
+        : button == 1  ? InputEventType::rightMouseUp
+                       : InputEventType::otherMouseUp;
+}
+
+InputEventType mouseDraggedType(qint64 button)
+{
+    return button == 0 ? InputEventType::leftMouseDragged
+        : button == 1  ? InputEventType::rightMouseDragged
+                       : InputEventType::otherMouseDragged;
+}
+
+} // namespace
+
+struct VirtualInput::State {
+    const platform::Clock* clock = nullptr;
+    mutable std::mutex mutex;
+    std::vector<std::shared_ptr<TapRecord>> taps;
+    quint64 nextTapId = 1;
+    std::map<Fault, FaultSwitch> faults;
+    bool listenAccess = true;
+    bool postAccess = true;
+    int listenRequests = 0;
+    int postRequests = 0;
+
+    QList<qint64> heldKeys;
+    bool capsLock = false;
+    std::optional<qint64> repeatingKey;
+    quint64 repeatGeneration = 0;
+    double repeatDelay = 0.5;
+    double repeatInterval = 0.1;
+    QList<qint64> heldButtons;
+    QPointF pointer;
+    std::optional<qint64> lastClickButton;
+    quint64 lastClickTime = 0;
+    qint64 lastClickCount = 0;
+    QMap<qint64, qint64> clickStateOfButton;
+
+    QList<PostedEvent> posted;
+    QList<qint64> postedModifierKeys;
+
+    quint64 now() const { return clock->uptimeNanoseconds(); }
+
+    bool fails(Fault fault)
+    {
+        auto& entry = faults[fault];
+        if (!entry.failing)
+            return false;
+        if (entry.successesLeft > 0) {
+            --entry.successesLeft;
+            return false;
+        }
+        return true;
+    }
+
+    quint64 hardwareFlags() const
+    {
+        quint64 flags = capsLock ? EventFlag::capsLock : 0;
+        for (const qint64 code : heldKeys)
+            if (const auto* key = modifierKey(code))
+                flags |= key->flag | key->deviceBit;
+        return flags;
+    }
+
+    InputEvent hardwareEvent(InputEventType type) const
+    {
+        InputEvent event;
+        event.type = type;
+        event.flags = hardwareFlags() | EventFlag::nonCoalesced;
+        event.timestamp = now();
+        event.location = pointer;
+        return event;
+    }
+
+    std::shared_ptr<const EventTapCallback> liveCallback(const TapRecord& tap) const
+    {
+        std::lock_guard lock(mutex);
+        return tap.valid ? tap.callback : nullptr;
+    }
+};
+
+namespace {
+
+class VirtualEventTap final : public platform::EventTap {
+public:
+    VirtualEventTap(std::shared_ptr<VirtualInput::State> state, std::shared_ptr<TapRecord> tap)
+        : m_state(std::move(state))
+        , m_tap(std::move(tap))
+    {
+    }
+    ~VirtualEventTap() override { invalidate(); }
+
+    bool attach(const std::shared_ptr<platform::Queue>& queue) override
+    {
+        std::lock_guard lock(m_state->mutex);
+        if (!m_tap->valid || m_tap->attached || !queue || m_state->fails(Fault::runLoopAttachment))
+            return false;
+        m_tap->attached = true;
+        m_tap->queue = queue;
+        m_tap->queueAddress = queue.get();
+        return true;
+    }
+
+    void setEnabled(bool enabled) override
+    {
+        std::lock_guard lock(m_state->mutex);
+        if (!m_tap->valid)
+            return;
+        if (!enabled) {
+            m_tap->enabled = false;
+            return;
+        }
+        if (m_state->fails(m_tap->disabledBySystem ? Fault::tapReenable : Fault::tapEnable))
+            return;
+        m_tap->enabled = true;
+        m_tap->disabledBySystem = false;
+    }
+
+    bool isEnabled() const override
+    {
+        std::lock_guard lock(m_state->mutex);
+        return m_tap->valid && m_tap->enabled;
+    }
+
+    void invalidate() override
+    {
+        std::shared_ptr<const EventTapCallback> released;
+        std::lock_guard lock(m_state->mutex);
+        if (!m_tap->valid)
+            return;
+        m_tap->valid = false;
+        m_tap->enabled = false;
+        released = std::move(m_tap->callback);
+        std::erase(m_state->taps, m_tap);
+    }
+
+private:
+    std::shared_ptr<VirtualInput::State> m_state;
+    std::shared_ptr<TapRecord> m_tap;
+};
+
+// One callback the window server waits for. Whoever finishes first decides: the callback, the
+// task being dropped unrun (its queue ended), or the window server giving up after the timeout.
+struct TapCall {
+    std::mutex mutex;
+    bool finished = false;
+    bool abandoned = false;
+    TapDecision decision = TapDecision::pass;
+    InputEvent event;
+    std::shared_ptr<platform::Semaphore> finishedSignal;
+
+    void finish(const std::optional<std::pair<TapDecision, InputEvent>>& result)
+    {
+        {
+            std::lock_guard lock(mutex);
+            if (finished || abandoned)
+                return;
+            finished = true;
+            if (result) {
+                decision = result->first;
+                event = result->second;
+            }
+        }
+        finishedSignal->signal();
+    }
+};
+
+// Passes the event on when the callback task is destroyed without having run.
+struct TapCallAnswer {
+    std::shared_ptr<TapCall> call;
+    ~TapCallAnswer()
+    {
+        if (call)
+            call->finish(std::nullopt);
+    }
+};
+
+enum class TapOutcome { pass, swallow, timedOut };
+
+// The system disables the tap at once and tells its callback, in turn with the events before it.
+void disableBySystem(const std::shared_ptr<VirtualInput::State>& state, const std::shared_ptr<TapRecord>& tap,
+    InputEventType reason)
+{
+    std::shared_ptr<platform::Queue> queue;
+    {
+        std::lock_guard lock(state->mutex);
+        if (!tap->valid)
+            return;
+        tap->enabled = false;
+        tap->disabledBySystem = true;
+        queue = tap->queue.lock();
+    }
+    if (!queue)
+        return;
+    queue->async([state, tap, reason, now = state->now()] {
+        if (const auto callback = state->liveCallback(*tap)) {
+            InputEvent notice;
+            notice.type = reason;
+            notice.timestamp = now;
+            (*callback)(notice);
+        }
+    });
+}
+
+} // namespace
+
+VirtualInput::VirtualInput(ManualScheduler& scheduler, VirtualWorkspace& workspace)
+    : m_scheduler(scheduler)
+    , m_workspace(workspace)
+    , m_state(std::make_shared<State>())
+{
+    m_state->clock = &scheduler.clock();
+    m_windowServer = scheduler.makeSerialQueue(QStringLiteral("window server"));
+}
+
+VirtualInput::~VirtualInput()
+{
+    // First, so no routing runs on a half-destroyed object.
+    m_windowServer.reset();
+}
+
+std::unique_ptr<platform::EventTap> VirtualInput::createSessionTap(
+    platform::TapPlacement placement, platform::EventTypeMask mask, EventTapCallback callback)
+{
+    std::lock_guard lock(m_state->mutex);
+    const Fault fault
+        = placement == platform::TapPlacement::head ? Fault::tapCreationAtHead : Fault::tapCreationAtTail;
+    if (!m_state->listenAccess || m_state->fails(fault))
+        return nullptr;
+    auto tap = std::make_shared<TapRecord>();
+    tap->id = m_state->nextTapId++;
+    tap->placement = placement;
+    tap->mask = mask;
+    tap->callback = std::make_shared<const EventTapCallback>(std::move(callback));
+    if (placement == platform::TapPlacement::head)
+        m_state->taps.insert(m_state->taps.begin(), tap);
+    else
+        m_state->taps.push_back(tap);
+    return std::make_unique<VirtualEventTap>(m_state, tap);
+}
+
+std::optional<platform::EventSource> VirtualInput::makeEventSource(platform::EventSourceState state)
+{
+    std::lock_guard lock(m_state->mutex);
+    if (m_state->fails(Fault::eventSourceCreation))
+        return std::nullopt;
+    return platform::EventSource{state};
+}
+
+std::optional<InputEvent> VirtualInput::makeKeyboardEvent(
+    const platform::EventSource&, qint64 keyCode, bool isDown)
+{
+    std::lock_guard lock(m_state->mutex);
+    if (m_state->fails(Fault::eventCreation))
+        return std::nullopt;
+    InputEvent event;
+    event.type = isDown ? InputEventType::keyDown : InputEventType::keyUp;
+    event.keyCode = keyCode;
+    event.timestamp = m_state->now();
+    event.location = m_state->pointer;
+    return event;
+}
+
+std::optional<InputEvent> VirtualInput::makeMouseEvent(
+    const platform::EventSource&, InputEventType type, QPointF location, qint64 button)
+{
+    std::lock_guard lock(m_state->mutex);
+    if (m_state->fails(Fault::eventCreation))
+        return std::nullopt;
+    InputEvent event;
+    event.type = type;
+    event.mouseButton = button;
+    event.timestamp = m_state->now();
+    event.location = location;
+    return event;
+}
+
+std::optional<InputEvent> VirtualInput::copyEvent(const InputEvent& event)
+{
+    std::lock_guard lock(m_state->mutex);
+    if (m_state->fails(Fault::eventCopy))
+        return std::nullopt;
+    return event;
+}
+
+quint64 VirtualInput::modifierFlags(platform::EventSourceState state) const
+{
+    std::lock_guard lock(m_state->mutex);
+    quint64 flags = m_state->hardwareFlags();
+    if (state == platform::EventSourceState::combinedSession)
+        for (const qint64 code : std::as_const(m_state->postedModifierKeys))
+            if (const auto* key = modifierKey(code))
+                flags |= key->flag;
+    return flags;
+}
+
+bool VirtualInput::post(const InputEvent& event)
+{
+    InputEvent posted = event;
+    {
+        std::lock_guard lock(m_state->mutex);
+        if (!m_state->postAccess || m_state->fails(Fault::sessionPost))
+            return false;
+        if (posted.timestamp == 0)
+            posted.timestamp = m_state->now();
+        m_state->posted.append({posted, std::nullopt, m_state->now()});
+    }
+    submit(posted, Origin::session);
+    return true;
+}
+
+bool VirtualInput::postToProcess(qint32 processIdentifier, const InputEvent& event)
+{
+    {
+        std::lock_guard lock(m_state->mutex);
+        if (!m_state->postAccess || m_state->fails(Fault::processPost))
+            return false;
+    }
+    if (!m_workspace.isRunning(processIdentifier))
+        return false;
+    InputEvent posted = event;
+    {
+        std::lock_guard lock(m_state->mutex);
+        if (posted.timestamp == 0)
+            posted.timestamp = m_state->now();
+        m_state->posted.append({posted, processIdentifier, m_state->now()});
+    }
+    submit(posted, Origin::process, processIdentifier);
+    return true;
+}
+
+bool VirtualInput::preflightListenAccess() const
+{
+    std::lock_guard lock(m_state->mutex);
+    return m_state->listenAccess;
+}
+
+bool VirtualInput::requestListenAccess()
+{
+    std::lock_guard lock(m_state->mutex);
+    ++m_state->listenRequests;
+    return m_state->listenAccess;
+}
+
+bool VirtualInput::preflightPostAccess() const
+{
+    std::lock_guard lock(m_state->mutex);
+    return m_state->postAccess;
+}
+
+bool VirtualInput::requestPostAccess()
+{
+    std::lock_guard lock(m_state->mutex);
+    ++m_state->postRequests;
+    return m_state->postAccess;
+}
+
+void VirtualInput::keyDown(qint64 keyCode)
+{
+    InputEvent event;
+    std::optional<quint64> repeatGeneration;
+    double repeatDelay = 0;
+    {
+        std::lock_guard lock(m_state->mutex);
+        if (m_state->heldKeys.contains(keyCode))
+            return;
+        m_state->heldKeys.append(keyCode);
+        if (keyCode == platform::KeyCodes::capsLock) {
+            m_state->capsLock = !m_state->capsLock;
+            event = m_state->hardwareEvent(InputEventType::flagsChanged);
+        } else if (modifierKey(keyCode)) {
+            event = m_state->hardwareEvent(InputEventType::flagsChanged);
+        } else {
+            event = m_state->hardwareEvent(InputEventType::keyDown);
+            m_state->repeatingKey = keyCode;
+            repeatGeneration = ++m_state->repeatGeneration;
+            repeatDelay = m_state->repeatDelay;
+            if (m_state->repeatInterval <= 0)
+                repeatGeneration.reset();
+        }
+        event.keyCode = keyCode;
+    }
+    submit(event, Origin::hardware);
+    if (repeatGeneration)
+        m_windowServer->asyncAfter(
+            repeatDelay, [this, keyCode, generation = *repeatGeneration] { repeat(keyCode, generation); });
+}
+
+void VirtualInput::repeat(qint64 keyCode, quint64 generation)
+{
+    InputEvent event;
+    double interval = 0;
+    {
+        std::lock_guard lock(m_state->mutex);
+        if (m_state->repeatingKey != keyCode || m_state->repeatGeneration != generation
+            || m_state->repeatInterval <= 0)
+            return;
+        event = m_state->hardwareEvent(InputEventType::keyDown);
+        event.keyCode = keyCode;
+        event.isAutorepeat = true;
+        interval = m_state->repeatInterval;
+    }
+    m_windowServer->asyncAfter(interval, [this, keyCode, generation] { repeat(keyCode, generation); });
+    route(event, Origin::hardware, 0);
+}
+
+void VirtualInput::keyUp(qint64 keyCode)
+{
+    InputEvent event;
+    {
+        std::lock_guard lock(m_state->mutex);
+        if (!m_state->heldKeys.removeOne(keyCode))
+            return;
+        if (keyCode == platform::KeyCodes::capsLock)
+            return;
+        if (m_state->repeatingKey == keyCode) {
+            m_state->repeatingKey.reset();
+            ++m_state->repeatGeneration;
+        }
+        event = m_state->hardwareEvent(
+            modifierKey(keyCode) ? InputEventType::flagsChanged : InputEventType::keyUp);
+        event.keyCode = keyCode;
+    }
+    submit(event, Origin::hardware);
+}
+
+void VirtualInput::setKeyRepeat(double initialDelay, double interval)
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->repeatDelay = initialDelay;
+    m_state->repeatInterval = interval;
+}
+
+void VirtualInput::mouseDown(qint64 button)
+{
+    InputEvent event;
+    {
+        std::lock_guard lock(m_state->mutex);
+        if (m_state->heldButtons.contains(button))
+            return;
+        m_state->heldButtons.append(button);
+        const quint64 now = m_state->now();
+        const bool counts = m_state->lastClickButton == button
+            && now - m_state->lastClickTime <= platform::nanosecondsFromSeconds(doubleClickInterval);
+        m_state->lastClickCount = counts ? m_state->lastClickCount + 1 : 1;
+        m_state->lastClickButton = button;
+        m_state->lastClickTime = now;
+        m_state->clickStateOfButton.insert(button, m_state->lastClickCount);
+        event = m_state->hardwareEvent(mouseDownType(button));
+        event.mouseButton = button;
+        event.clickState = m_state->lastClickCount;
+    }
+    submit(event, Origin::hardware);
+}
+
+void VirtualInput::mouseUp(qint64 button)
+{
+    InputEvent event;
+    {
+        std::lock_guard lock(m_state->mutex);
+        if (!m_state->heldButtons.removeOne(button))
+            return;
+        event = m_state->hardwareEvent(mouseUpType(button));
+        event.mouseButton = button;
+        event.clickState = m_state->clickStateOfButton.value(button, 1);
+    }
+    submit(event, Origin::hardware);
+}
+
+void VirtualInput::movePointer(QPointF to, int steps)
+{
+    QList<InputEvent> drags;
+    {
+        std::lock_guard lock(m_state->mutex);
+        const QPointF from = m_state->pointer;
+        if (m_state->heldButtons.isEmpty()) {
+            m_state->pointer = to;
+            return;
+        }
+        // The left button drags before the right, the right before the others.
+        qint64 button = m_state->heldButtons.front();
+        for (const qint64 held : std::as_const(m_state->heldButtons))
+            if (held < button)
+                button = held;
+        steps = std::max(steps, 1);
+        for (int i = 1; i <= steps; ++i) {
+            m_state->pointer = from + (to - from) * (double(i) / steps);
+            InputEvent event = m_state->hardwareEvent(mouseDraggedType(button));
+            event.mouseButton = button;
+            drags.append(event);
+        }
+    }
+    for (const auto& event : std::as_const(drags))
+        submit(event, Origin::hardware);
+}
+
+void VirtualInput::wheel(qint64 lines, qint64 horizontalLines)
+{
+    InputEvent event;
+    {
+        std::lock_guard lock(m_state->mutex);
+        event = m_state->hardwareEvent(InputEventType::scrollWheel);
+    }
+    event.scrollLineDeltaAxis1 = lines;
+    event.scrollLineDeltaAxis2 = horizontalLines;
+    event.scrollFixedDeltaAxis1 = double(lines);
+    event.scrollFixedDeltaAxis2 = double(horizontalLines);
+    event.scrollPointDeltaAxis1 = lines * 10;
+    event.scrollPointDeltaAxis2 = horizontalLines * 10;
+    submit(event, Origin::hardware);
+}
+
+double VirtualInput::swipe(const TrackpadSwipe& swipe)
+{
+    struct Step {
+        double at;
+        InputEvent event;
+    };
+    const auto scroll = [](double vertical, double horizontal, qint64 phase, qint64 momentum) {
+        InputEvent event;
+        event.type = InputEventType::scrollWheel;
+        event.scrollIsContinuous = true;
+        event.scrollPointDeltaAxis1 = std::llround(vertical);
+        event.scrollPointDeltaAxis2 = std::llround(horizontal);
+        event.scrollFixedDeltaAxis1 = vertical;
+        event.scrollFixedDeltaAxis2 = horizontal;
+        event.scrollLineDeltaAxis1 = qint64(vertical / 10);
+        event.scrollLineDeltaAxis2 = qint64(horizontal / 10);
+        event.scrollPhase = phase;
+        event.momentumPhase = momentum;
+        return event;
+    };
+    const int steps = std::max(swipe.steps, 1);
+    const double vertical = swipe.vertical / steps;
+    const double horizontal = swipe.horizontal / steps;
+    QList<Step> plan;
+    for (int i = 0; i < steps; ++i)
+        plan.append({i * swipe.interval,
+            scroll(vertical, horizontal,
+                i == 0 ? platform::ScrollPhase::began : platform::ScrollPhase::changed,
+                platform::MomentumPhase::none)});
+    plan.append(
+        {steps * swipe.interval, scroll(0, 0, platform::ScrollPhase::ended, platform::MomentumPhase::none)});
+    if (swipe.momentumSteps > 0) {
+        double factor = 1;
+        for (int j = 0; j < swipe.momentumSteps; ++j) {
+            factor /= 2;
+            plan.append({(steps + 1 + j) * swipe.interval,
+                scroll(vertical * factor, horizontal * factor, platform::ScrollPhase::none,
+                    j == 0 ? platform::MomentumPhase::begin : platform::MomentumPhase::continuing)});
+        }
+        plan.append({(steps + 1 + swipe.momentumSteps) * swipe.interval,
+            scroll(0, 0, platform::ScrollPhase::none, platform::MomentumPhase::end)});
+    }
+    // Stamped when they happen, with the modifiers and pointer of that moment.
+    const auto happen = [state = m_state](InputEvent event) {
+        std::lock_guard lock(state->mutex);
+        const InputEvent stamp = state->hardwareEvent(InputEventType::scrollWheel);
+        event.flags = stamp.flags;
+        event.timestamp = stamp.timestamp;
+        event.location = stamp.location;
+        return event;
+    };
+    submit(happen(plan.front().event), Origin::hardware);
+    for (qsizetype i = 1; i < plan.size(); ++i)
+        m_windowServer->asyncAfter(
+            plan[i].at, [this, happen, event = plan[i].event] { route(happen(event), Origin::hardware, 0); });
+    return plan.back().at;
+}
+
+void VirtualInput::inject(const InputEvent& event)
+{
+    InputEvent injected = event;
+    if (injected.timestamp == 0) {
+        std::lock_guard lock(m_state->mutex);
+        injected.timestamp = m_state->now();
+    }
+    submit(injected, Origin::hardware);
+}
+
+QList<qint64> VirtualInput::heldKeys() const
+{
+    std::lock_guard lock(m_state->mutex);
+    return m_state->heldKeys;
+}
+
+QList<qint64> VirtualInput::heldMouseButtons() const
+{
+    std::lock_guard lock(m_state->mutex);
+    return m_state->heldButtons;
+}
+
+QPointF VirtualInput::pointer() const
+{
+    std::lock_guard lock(m_state->mutex);
+    return m_state->pointer;
+}
+
+QList<TapInfo> VirtualInput::taps() const
+{
+    std::lock_guard lock(m_state->mutex);
+    QList<TapInfo> infos;
+    for (const auto& tap : m_state->taps)
+        infos.append({tap->id, tap->placement, tap->mask, tap->attached, tap->enabled, tap->disabledBySystem,
+            tap->queueAddress});
+    return infos;
+}
+
+void VirtualInput::disableTap(quint64 id, InputEventType reason)
+{
+    m_windowServer->async([state = m_state, id, reason] {
+        std::shared_ptr<TapRecord> tap;
+        {
+            std::lock_guard lock(state->mutex);
+            for (const auto& candidate : state->taps)
+                if (candidate->id == id)
+                    tap = candidate;
+        }
+        if (tap)
+            disableBySystem(state, tap, reason);
+    });
+}
+
+void VirtualInput::setListenAccess(bool granted)
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->listenAccess = granted;
+}
+
+void VirtualInput::setPostAccess(bool granted)
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->postAccess = granted;
+}
+
+int VirtualInput::listenAccessRequestCount() const
+{
+    std::lock_guard lock(m_state->mutex);
+    return m_state->listenRequests;
+}
+
+int VirtualInput::postAccessRequestCount() const
+{
+    std::lock_guard lock(m_state->mutex);
+    return m_state->postRequests;
+}
+
+void VirtualInput::setFault(Fault fault, bool failing, int successesFirst)
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->faults[fault] = {failing, std::max(successesFirst, 0)};
+}
+
+QList<PostedEvent> VirtualInput::postedEvents() const
+{
+    std::lock_guard lock(m_state->mutex);
+    return m_state->posted;
+}
+
+QList<qint64> VirtualInput::postedModifierKeys() const
+{
+    std::lock_guard lock(m_state->mutex);
+    return m_state->postedModifierKeys;
+}
+
+void VirtualInput::submit(const InputEvent& event, Origin origin, qint32 processIdentifier)
+{
+    m_windowServer->async(
+        [this, event, origin, processIdentifier] { route(event, origin, processIdentifier); });
+}
+
+void VirtualInput::route(InputEvent event, Origin origin, qint32 processIdentifier)
+{
+    if (origin == Origin::process) {
+        m_workspace.deliver(processIdentifier, {event, m_state->now(), true});
+        return;
+    }
+    if (event.targetProcessIdentifier == 0)
+        if (const auto frontmost = m_workspace.frontmostApplication())
+            event.targetProcessIdentifier = frontmost->processIdentifier;
+    if (origin == Origin::session && event.type == InputEventType::flagsChanged)
+        if (const auto* key = modifierKey(event.keyCode)) {
+            std::lock_guard lock(m_state->mutex);
+            m_state->postedModifierKeys.removeAll(event.keyCode);
+            if (isModifierKeyDown(*key, event.flags))
+                m_state->postedModifierKeys.append(event.keyCode);
+        }
+
+    std::vector<std::shared_ptr<TapRecord>> chain;
+    {
+        std::lock_guard lock(m_state->mutex);
+        chain = m_state->taps;
+    }
+    for (const auto& tap : chain) {
+        std::shared_ptr<platform::Queue> queue;
+        {
+            std::lock_guard lock(m_state->mutex);
+            if (!tap->valid || !tap->attached || !tap->enabled
+                || !platform::maskContains(tap->mask, event.type))
+                continue;
+            queue = tap->queue.lock();
+        }
+        if (!queue)
+            continue;
+
+        auto call = std::make_shared<TapCall>();
+        call->event = event;
+        call->finishedSignal = m_scheduler.makeSemaphore();
+        auto answer = std::make_shared<TapCallAnswer>();
+        answer->call = call;
+        // The task holds the only reference, so dropping it unrun answers at once.
+        queue->async([state = m_state, tap, answer = std::move(answer), event] {
+            const auto callback = state->liveCallback(*tap);
+            if (!callback)
+                return; // the answer passes the event on
+            InputEvent seen = event;
+            const TapDecision decision = (*callback)(seen);
+            answer->call->finish(std::make_pair(decision, seen));
+        });
+        call->finishedSignal->wait(tapTimeout);
+
+        TapOutcome outcome = TapOutcome::timedOut;
+        {
+            std::lock_guard lock(call->mutex);
+            if (call->finished) {
+                outcome = call->decision == TapDecision::swallow ? TapOutcome::swallow : TapOutcome::pass;
+                event = call->event;
+            } else {
+                call->abandoned = true;
+            }
+        }
+        if (outcome == TapOutcome::swallow)
+            return;
+        if (outcome == TapOutcome::timedOut)
+            disableBySystem(m_state, tap, InputEventType::tapDisabledByTimeout);
+    }
+    const auto frontmost = m_workspace.frontmostApplication();
+    m_workspace.deliver(frontmost ? frontmost->processIdentifier : 0, {event, m_state->now(), false});
+}
+
+} // namespace tav::sim
