@@ -1,5 +1,7 @@
 #include "TAV/ShortcutPresetStore.h"
 
+#include "TAV/ShortcutStore.h"
+
 #include "TAV/ShortcutConflictKey.h"
 #include "TAV/ShortcutFolderStore.h"
 
@@ -31,27 +33,6 @@ QString numbered(const char* before, qsizetype n, const char* after)
 QString counted(qsizetype count, const char* one, const char* many)
 {
     return count == 1 ? QLatin1String(one) : QString::number(count) + QLatin1String(many);
-}
-
-// The shortcut list's own pre-write rules, as the shortcut store applies them to
-// "shortcuts.json": persistable, no id twice, no enabled activation claimed twice.
-void validateShortcutsForPersistence(const QList<ShortcutBinding>& bindings)
-{
-    QSet<QUuid> seen;
-    ShortcutConflictWalk walk;
-    for (qsizetype i = 0; i < bindings.size(); ++i) {
-        const ShortcutBinding& binding = bindings[i];
-        if (!binding.isPersistable())
-            throw PersistenceError::invalidCollection(
-                QStringLiteral("TAV cannot persist an incomplete shortcut."));
-        if (seen.contains(binding.id))
-            throw PersistenceError::invalidCollection(
-                QStringLiteral("TAV cannot persist duplicate shortcut IDs."));
-        seen.insert(binding.id);
-        if (walk.visit(binding, i))
-            throw PersistenceError::invalidCollection(
-                QStringLiteral("TAV cannot persist overlapping enabled shortcut activations."));
-    }
 }
 
 bool isRecoverableName(const QString& normalized)
@@ -362,7 +343,7 @@ void ShortcutPresetStore::validateForPersistence(const Presets& presets)
         seenIDs.insert(preset.id);
         seenNames.insert(name.toLower());
 
-        validateShortcutsForPersistence(preset.bindings);
+        ShortcutStore::validateForPersistence(preset.bindings);
         ShortcutFolderStore::validateForPersistence(preset.folders);
 
         const QSet<QUuid> folderIDs = idsOf(preset.folders);
