@@ -54,10 +54,12 @@ void SecurePersistenceFile::saveCollection(
         throw PersistenceError::existingDataCannotBeReplaced();
     case ReadKind::data: {
         PersistenceNotes currentNotes;
-        try {
-            currentNotes = collection.decode(current.data, PersistenceCollection::checkSlot);
-        } catch (...) {
-            throw PersistenceError::existingDataCannotBeReplaced();
+        if (!isKnownClean(current.data, collection)) {
+            try {
+                currentNotes = collection.decode(current.data, PersistenceCollection::checkSlot);
+            } catch (...) {
+                throw PersistenceError::existingDataCannotBeReplaced();
+            }
         }
         if (!currentNotes.requiresRewrite()) {
             try {
@@ -78,6 +80,21 @@ void SecurePersistenceFile::saveCollection(
 
     consult(faultPoint);
     atomicWrite(encoded, m_fileURL);
+    rememberClean(encoded, collection);
+}
+
+bool SecurePersistenceFile::isKnownClean(
+    const QByteArray& bytes, const PersistenceCollection& collection) const
+{
+    return m_knownCleanCodec == collection.codecIdentity() && !m_knownCleanBytes.isNull()
+        && m_knownCleanBytes == bytes;
+}
+
+void SecurePersistenceFile::rememberClean(
+    const QByteArray& bytes, const PersistenceCollection& collection) const
+{
+    m_knownCleanBytes = bytes;
+    m_knownCleanCodec = collection.codecIdentity();
 }
 
 PersistenceLoadOutcome SecurePersistenceFile::loadCollection(PersistenceCollection& collection) const
@@ -137,6 +154,7 @@ PersistenceLoadOutcome SecurePersistenceFile::loadCollection(PersistenceCollecti
                 message = joined(shown).isEmpty() ? safelyUpdated : joined(shown);
             return {State::repaired, PersistenceCollection::primarySlot, message, preserved};
         }
+        rememberClean(primary.data, collection);
         if (!notes.restrictionNotes.isEmpty())
             return {State::repaired, PersistenceCollection::primarySlot,
                 restrictionsMessage(notes.restrictionNotes), std::nullopt};

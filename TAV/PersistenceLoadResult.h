@@ -91,6 +91,8 @@ public:
     virtual PersistenceNotes decode(const QByteArray& bytes, Slot slot) = 0;
     virtual QByteArray encode(Slot slot) const = 0;
     virtual void validate(Slot slot) const = 0;
+    /// Identifies the codec, so a file can tell which decoder vouched for bytes it remembers.
+    virtual const void* codecIdentity() const = 0;
 };
 
 /// The slots for one concrete collection type and its codec.
@@ -114,6 +116,8 @@ public:
         if (m_codec.validate)
             m_codec.validate(*m_values[slot]);
     }
+
+    const void* codecIdentity() const override { return &m_codec; }
 
     void put(Slot slot, T value) { m_values[slot] = std::move(value); }
     std::optional<T> take(Slot slot) { return std::exchange(m_values[slot], std::nullopt); }

@@ -211,9 +211,17 @@ private:
     void saveCollection(PersistenceCollection& collection, PersistenceCollection::Slot slot,
         PersistenceFaultPoint faultPoint) const;
 
+    /// Whether these bytes are the last ones this file read or wrote clean under the same codec.
+    bool isKnownClean(const QByteArray& bytes, const PersistenceCollection& collection) const;
+    void rememberClean(const QByteArray& bytes, const PersistenceCollection& collection) const;
+
     QString m_fileURL;
     qint64 m_maximumSize;
     FaultInjector m_faultInjector;
+    // A save checks the current primary before it may become the backup; when those bytes are
+    // the ones this file last read or wrote clean, the decode's answer is already known.
+    mutable QByteArray m_knownCleanBytes;
+    mutable const void* m_knownCleanCodec = nullptr;
 };
 
 } // namespace tav

@@ -488,6 +488,27 @@ TEST_F(PersistenceLoadTest, AnUnrepairedPrimaryIsCopiedAsideBeforeAnOrdinarySave
     EXPECT_EQ(damagedCopiesIn(dataDirectory), copies);
 }
 
+TEST_F(PersistenceLoadTest, ASaveStillChecksAPrimaryChangedSinceTheLastWrite)
+{
+    // One file object remembers what it wrote; bytes put there by anyone else are decoded again.
+    const SecurePersistenceFile f = file();
+    save({QStringLiteral("a")}, f);
+    save({QStringLiteral("b")}, f);
+    EXPECT_EQ(readBytes(backupPath), QByteArray(R"(["a"])"));
+
+    const QByteArray unrepaired = R"([null,"b"])";
+    writeRaw(primaryPath, unrepaired, 0600);
+    save({QStringLiteral("c")}, f);
+    EXPECT_EQ(readBytes(primaryPath), QByteArray(R"(["c"])"));
+    EXPECT_EQ(readBytes(backupPath), QByteArray(R"(["a"])"));
+    const QStringList copies = damagedCopiesIn(dataDirectory);
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(readBytes(copies[0]), unrepaired);
+
+    save({QStringLiteral("d")}, f);
+    EXPECT_EQ(readBytes(backupPath), QByteArray(R"(["c"])"));
+}
+
 TEST_F(PersistenceLoadTest, EveryInjectedFaultLeavesTheEarlierContentWholeAndNoTemporary)
 {
     const QByteArray oversized(65, ' ');
