@@ -48,6 +48,20 @@ qsizetype userPerceivedLength(const QString& text)
     return count;
 }
 
+bool userPerceivedLengthAtMost(const QString& text, qsizetype limit)
+{
+    // A grapheme cluster is at least one code unit, so a short text needs no segmentation.
+    if (text.size() <= limit)
+        return true;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() != -1) {
+        if (++count > limit)
+            return false;
+    }
+    return true;
+}
+
 qsizetype utf8Length(QStringView text)
 {
     qsizetype bytes = 0;

@@ -25,6 +25,9 @@ QString bundleIdentifierKey(const QString& bundleIdentifier);
 
 /// Number of user-perceived characters (extended grapheme clusters).
 qsizetype userPerceivedLength(const QString& text);
+/// Whether the text has at most `limit` user-perceived characters; segments only texts that
+/// are longer than the limit in code units.
+bool userPerceivedLengthAtMost(const QString& text, qsizetype limit);
 
 /// Number of bytes of the text's UTF-8 encoding, without building it.
 qsizetype utf8Length(QStringView text);

@@ -3,7 +3,7 @@
 #include "TAV/ShortcutConflictKey.h"
 
 #include <QSet>
-#include <QTextBoundaryFinder>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -253,40 +253,96 @@ bool ShortcutApplicationScope::containsKey(const QString& bundleKey) const
     });
 }
 
+namespace {
+
+char16_t asciiLower(char16_t c)
+{
+    return (c >= u'A' && c <= u'Z') ? char16_t(c + (u'a' - u'A')) : c;
+}
+
+/// The hash of the ASCII-lowered text; absent when the text is not ASCII.
+std::optional<size_t> asciiLowerHash(QStringView text)
+{
+    QVarLengthArray<char16_t, 128> lowered(text.size());
+    char16_t seen = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        seen |= c;
+        lowered[i] = asciiLower(c);
+    }
+    if (seen >= 0x80)
+        return std::nullopt;
+    return qHash(QStringView(lowered.data(), lowered.size()));
+}
+
+bool asciiEqualIgnoringCase(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (asciiLower(a[i].unicode()) != asciiLower(b[i].unicode()))
+            return false;
+    }
+    return true;
+}
+
+/// Whether two applications share a bundle identifier. Every scope check runs this, so ASCII
+/// identifiers (all real ones) are compared by lowering letters in place instead of building
+/// lower-case copies; for ASCII text that is exactly the comparison key's answer.
+bool hasRepeatedBundleIdentifier(const QList<ShortcutApplication>& applications)
+{
+    QVarLengthArray<std::pair<size_t, QStringView>, 64> ids;
+    ids.reserve(applications.size());
+    bool ascii = true;
+    for (const ShortcutApplication& app : applications) {
+        const std::optional<size_t> hash = asciiLowerHash(app.bundleIdentifier);
+        if (!hash) {
+            ascii = false;
+            break;
+        }
+        ids.append({*hash, app.bundleIdentifier});
+    }
+    if (ascii) {
+        std::sort(ids.begin(), ids.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (qsizetype i = 0; i < ids.size(); ++i) {
+            for (qsizetype j = i + 1; j < ids.size() && ids[j].first == ids[i].first; ++j) {
+                if (asciiEqualIgnoringCase(ids[i].second, ids[j].second))
+                    return true;
+            }
+        }
+        return false;
+    }
+    QSet<QString> seen;
+    seen.reserve(applications.size());
+    for (const ShortcutApplication& app : applications) {
+        const QString key = bundleIdentifierKey(app.bundleIdentifier);
+        if (seen.contains(key))
+            return true;
+        seen.insert(key);
+    }
+    return false;
+}
+
+} // namespace
+
 bool isValidApplicationScope(const ShortcutApplicationScope& scope, qsizetype limit)
 {
     if (scope.isAll())
         return true;
     if (scope.applications.isEmpty() || scope.applications.size() > limit)
         return false;
-    QSet<QString> seen;
-    seen.reserve(scope.applications.size());
     for (const ShortcutApplication& app : scope.applications) {
-        if (app.bundleIdentifier.trimmed().isEmpty() || app.displayName.trimmed().isEmpty())
+        if (QStringView(app.bundleIdentifier).trimmed().isEmpty()
+            || QStringView(app.displayName).trimmed().isEmpty())
             return false;
-        const QString key = bundleIdentifierKey(app.bundleIdentifier);
-        if (seen.contains(key))
-            return false;
-        seen.insert(key);
     }
-    return true;
+    return !hasRepeatedBundleIdentifier(scope.applications);
 }
 
 bool isValidShortcutName(const QString& name, qsizetype limit)
 {
     const QString trimmed = name.trimmed();
-    if (trimmed.isEmpty())
-        return false;
-    // A grapheme cluster is at least one code unit, so a short text needs no segmentation.
-    if (trimmed.size() <= limit)
-        return true;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, trimmed);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() != -1) {
-        if (++count > limit)
-            return false;
-    }
-    return true;
+    return !trimmed.isEmpty() && userPerceivedLengthAtMost(trimmed, limit);
 }
 
 // MARK: ShortcutBinding

@@ -64,16 +64,34 @@ QList<ShortcutConflictKey> ShortcutConflictKey::keys(const ShortcutBinding& b)
 
 std::optional<qsizetype> ShortcutConflictWalk::visit(const ShortcutBinding& binding, qsizetype position)
 {
-    if (!binding.isEnabled)
+    // The same keys as ShortcutConflictKey::keys, looked up per scope identifier.
+    if (!binding.isEnabled || !inputIdentity(binding.trigger, binding.triggerInterpretation))
         return std::nullopt;
-    const QList<ShortcutConflictKey> keys = ShortcutConflictKey::keys(binding);
-    for (const ShortcutConflictKey& key : keys) {
-        const auto owner = m_owners.constFind(key);
-        if (owner != m_owners.constEnd())
-            return owner.value();
+    const ShortcutConflictKey group{
+        binding.trigger, QString(), ShortcutActivationKey(binding.activationMode, binding.holdDuration)};
+    const ShortcutApplicationScope& scope = binding.applicationScope;
+    auto claims = m_claims.find(group);
+    if (claims != m_claims.end()) {
+        if (scope.isAll()) {
+            if (claims->allApplications)
+                return claims->allApplications;
+        } else {
+            for (const ShortcutApplication& app : scope.applications) {
+                const auto owner = claims->applications.constFind(bundleIdentifierKey(app.bundleIdentifier));
+                if (owner != claims->applications.constEnd())
+                    return owner.value();
+            }
+        }
+    } else {
+        claims = m_claims.insert(group, {});
     }
-    for (const ShortcutConflictKey& key : keys)
-        m_owners.insert(key, position);
+    if (scope.isAll()) {
+        claims->allApplications = position;
+    } else {
+        claims->applications.reserve(claims->applications.size() + scope.applications.size());
+        for (const ShortcutApplication& app : scope.applications)
+            claims->applications.insert(bundleIdentifierKey(app.bundleIdentifier), position);
+    }
     return std::nullopt;
 }
 

@@ -58,7 +58,16 @@ public:
     static QList<qsizetype> conflictingPositions(const QList<ShortcutBinding>& bindings);
 
 private:
-    QHash<ShortcutConflictKey, qsizetype> m_owners;
+    /// The claimed keys of one trigger and activation, by scope identifier. Grouping them keeps
+    /// a walk over many application-scoped shortcuts from hashing the trigger once per application.
+    struct Claims {
+        std::optional<qsizetype> allApplications;
+        /// By bundle-identifier key.
+        QHash<QString, qsizetype> applications;
+    };
+
+    /// Keyed by the trigger and activation of the conflict keys, with no scope identifier.
+    QHash<ShortcutConflictKey, Claims> m_claims;
 };
 
 size_t qHash(const ShortcutInputIdentity& identity, size_t seed = 0) noexcept;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace tav {
 
@@ -226,104 +227,263 @@ QString description(ShortcutJSONError error)
 
 // MARK: Writers
 
+namespace {
+
+/// Builds a QJsonValue through the same calls as JSONTextWriter, so that both outputs come
+/// from one description of the form.
+class JSONValueBuilder {
+public:
+    void beginObject() { m_open.push_back({true, {}, {}, std::exchange(m_key, {})}); }
+    void endObject() { close(); }
+    void beginArray() { m_open.push_back({false, {}, {}, std::exchange(m_key, {})}); }
+    void endArray() { close(); }
+    void key(const QString& key) { m_key = key; }
+    void value(const QString& text) { put(text); }
+    void value(qint64 number) { put(number); }
+    void value(double number) { put(number); }
+    void value(bool flag) { put(flag); }
+    void null() { put(QJsonValue(QJsonValue::Null)); }
+
+    QJsonValue take() { return std::exchange(m_result, {}); }
+    QJsonObject takeObject() { return take().toObject(); }
+    QJsonArray takeArray() { return take().toArray(); }
+
+private:
+    struct Container {
+        bool isObject;
+        QJsonObject object;
+        QJsonArray array;
+        /// The key under which the container goes into its parent.
+        QString key;
+    };
+
+    void close()
+    {
+        Container done = std::move(m_open.back());
+        m_open.pop_back();
+        m_key = std::move(done.key);
+        if (done.isObject)
+            put(std::move(done.object));
+        else
+            put(std::move(done.array));
+    }
+
+    void put(const QJsonValue& v)
+    {
+        if (m_open.empty())
+            m_result = v;
+        else if (m_open.back().isObject)
+            m_open.back().object.insert(m_key, v);
+        else
+            m_open.back().array.append(v);
+    }
+
+    std::vector<Container> m_open;
+    QString m_key;
+    QJsonValue m_result;
+};
+
+// The writers below give every object's keys in sorted order, as the text writer requires.
+
+template <typename Writer> void write(Writer& w, const ShortcutTrigger& trigger)
+{
+    w.beginObject();
+    if (!trigger.additionalKeyCodes.isEmpty()) {
+        w.key(Key::additionalKeyCodes);
+        w.beginArray();
+        for (qint64 code : trigger.additionalKeyCodes)
+            w.value(code);
+        w.endArray();
+    }
+    if (trigger.keyCode) {
+        w.key(Key::keyCode);
+        w.value(*trigger.keyCode);
+    }
+    w.key(Key::kind);
+    w.value(kindText(caseName(trigger.kind), trigger.kind == ShortcutTrigger::Kind::unsupported,
+        trigger.unsupportedRawKind));
+    w.key(Key::modifiers);
+    w.value(trigger.modifiers.rawValue);
+    if (trigger.mouseButton) {
+        w.key(Key::mouseButton);
+        w.value(*trigger.mouseButton);
+    }
+    if (trigger.scrollDirection) {
+        w.key(Key::scrollDirection);
+        w.value(caseName(*trigger.scrollDirection));
+    }
+    w.endObject();
+}
+
+template <typename Writer> void write(Writer& w, const ShortcutTriggerInterpretation& interpretation)
+{
+    switch (interpretation.kind) {
+    case ShortcutTriggerInterpretation::Kind::literal:
+        w.value(QStringLiteral("literal"));
+        return;
+    case ShortcutTriggerInterpretation::Kind::sectionAsHyper:
+        w.value(QStringLiteral("sectionAsHyper"));
+        return;
+    case ShortcutTriggerInterpretation::Kind::unsupported:
+        break;
+    }
+    w.value(interpretation.unsupportedText.value_or(kUnsupported));
+}
+
+template <typename Writer> void write(Writer& w, const ShortcutApplication& application)
+{
+    w.beginObject();
+    w.key(Key::bundleIdentifier);
+    w.value(application.bundleIdentifier);
+    w.key(Key::displayName);
+    w.value(application.displayName);
+    w.endObject();
+}
+
+template <typename Writer> void write(Writer& w, const ShortcutApplicationScope& scope)
+{
+    w.beginObject();
+    if (!scope.isAll()) {
+        w.key(Key::applications);
+        w.beginArray();
+        for (const ShortcutApplication& app : scope.applications)
+            write(w, app);
+        w.endArray();
+    }
+    w.key(Key::kind);
+    w.value(scope.isAll() ? ScopeKind::allApplications : ScopeKind::specificApplications);
+    w.endObject();
+}
+
+template <typename Writer> void write(Writer& w, const ShortcutAction& action)
+{
+    w.beginObject();
+    if (action.keyCode) {
+        w.key(Key::keyCode);
+        w.value(*action.keyCode);
+    }
+    w.key(Key::kind);
+    w.value(kindText(
+        caseName(action.kind), action.kind == ShortcutAction::Kind::unsupported, action.unsupportedRawKind));
+    w.key(Key::modifiers);
+    w.value(action.modifiers.rawValue);
+    if (action.terminalScript) {
+        w.key(Key::terminalScript);
+        w.value(*action.terminalScript);
+    }
+    w.endObject();
+}
+
+template <typename Writer> void writeDate(Writer& w, ReferenceDate date, JSONDateForm dateForm)
+{
+    if (dateForm == JSONDateForm::iso8601)
+        w.value(iso8601String(date));
+    else
+        // JSON has no NaN or infinity (Qt would write null); the reference date stands in.
+        w.value(std::isfinite(date) ? date : 0.0);
+}
+
+template <typename Writer> void write(Writer& w, const ShortcutBinding& binding, JSONDateForm dateForm)
+{
+    w.beginObject();
+    w.key(Key::action);
+    write(w, binding.action);
+    w.key(Key::activationMode);
+    w.value(caseName(binding.activationMode));
+    w.key(Key::applicationScope);
+    write(w, binding.applicationScope);
+    w.key(Key::createdAt);
+    writeDate(w, binding.createdAt, dateForm);
+    w.key(Key::folderID);
+    if (binding.folderID)
+        w.value(uuidString(*binding.folderID));
+    else
+        w.null();
+    w.key(Key::holdDuration);
+    // The quantised value is always finite.
+    w.value(ShortcutBinding::quantizedHoldDuration(binding.holdDuration));
+    w.key(Key::id);
+    w.value(uuidString(binding.id));
+    w.key(Key::isEnabled);
+    w.value(binding.isEnabled);
+    w.key(Key::name);
+    w.value(binding.name);
+    w.key(Key::trigger);
+    write(w, binding.trigger);
+    w.key(Key::triggerInterpretation);
+    write(w, binding.triggerInterpretation);
+    w.endObject();
+}
+
+template <typename Writer>
+void write(Writer& w, const QList<ShortcutBinding>& bindings, JSONDateForm dateForm)
+{
+    w.beginArray();
+    for (const ShortcutBinding& binding : bindings)
+        write(w, binding, dateForm);
+    w.endArray();
+}
+
+template <typename Record> QJsonObject built(const Record& record)
+{
+    JSONValueBuilder builder;
+    write(builder, record);
+    return builder.takeObject();
+}
+
+} // namespace
+
 QJsonObject encode(const ShortcutTrigger& trigger)
 {
-    QJsonObject o;
-    o.insert(Key::kind,
-        kindText(caseName(trigger.kind), trigger.kind == ShortcutTrigger::Kind::unsupported,
-            trigger.unsupportedRawKind));
-    if (trigger.keyCode)
-        o.insert(Key::keyCode, *trigger.keyCode);
-    if (!trigger.additionalKeyCodes.isEmpty()) {
-        QJsonArray codes;
-        for (qint64 code : trigger.additionalKeyCodes)
-            codes.append(code);
-        o.insert(Key::additionalKeyCodes, codes);
-    }
-    if (trigger.mouseButton)
-        o.insert(Key::mouseButton, *trigger.mouseButton);
-    o.insert(Key::modifiers, trigger.modifiers.rawValue);
-    if (trigger.scrollDirection)
-        o.insert(Key::scrollDirection, caseName(*trigger.scrollDirection));
-    return o;
+    return built(trigger);
 }
 
 QJsonValue encode(const ShortcutTriggerInterpretation& interpretation)
 {
-    switch (interpretation.kind) {
-    case ShortcutTriggerInterpretation::Kind::literal:
-        return QStringLiteral("literal");
-    case ShortcutTriggerInterpretation::Kind::sectionAsHyper:
-        return QStringLiteral("sectionAsHyper");
-    case ShortcutTriggerInterpretation::Kind::unsupported:
-        break;
-    }
-    return interpretation.unsupportedText.value_or(kUnsupported);
+    JSONValueBuilder builder;
+    write(builder, interpretation);
+    return builder.take();
 }
 
 QJsonObject encode(const ShortcutApplication& application)
 {
-    return {
-        {Key::bundleIdentifier, application.bundleIdentifier}, {Key::displayName, application.displayName}};
+    return built(application);
 }
 
 QJsonObject encode(const ShortcutApplicationScope& scope)
 {
-    if (scope.isAll())
-        return {{Key::kind, ScopeKind::allApplications}};
-    QJsonArray apps;
-    for (const ShortcutApplication& app : scope.applications)
-        apps.append(encode(app));
-    return {{Key::kind, ScopeKind::specificApplications}, {Key::applications, apps}};
+    return built(scope);
 }
 
 QJsonObject encode(const ShortcutAction& action)
 {
-    QJsonObject o;
-    o.insert(Key::kind,
-        kindText(caseName(action.kind), action.kind == ShortcutAction::Kind::unsupported,
-            action.unsupportedRawKind));
-    if (action.keyCode)
-        o.insert(Key::keyCode, *action.keyCode);
-    o.insert(Key::modifiers, action.modifiers.rawValue);
-    if (action.terminalScript)
-        o.insert(Key::terminalScript, *action.terminalScript);
-    return o;
+    return built(action);
 }
 
 QJsonValue encodeDate(ReferenceDate date, JSONDateForm dateForm)
 {
-    if (dateForm == JSONDateForm::iso8601)
-        return iso8601String(date);
-    // JSON has no NaN or infinity (Qt would write null); the reference date stands in.
-    return std::isfinite(date) ? date : 0.0;
+    JSONValueBuilder builder;
+    writeDate(builder, date, dateForm);
+    return builder.take();
 }
 
 QJsonObject encode(const ShortcutBinding& binding, JSONDateForm dateForm)
 {
-    QJsonObject o;
-    o.insert(Key::id, uuidString(binding.id));
-    o.insert(Key::name, binding.name);
-    o.insert(Key::trigger, encode(binding.trigger));
-    o.insert(Key::triggerInterpretation, encode(binding.triggerInterpretation));
-    o.insert(Key::activationMode, caseName(binding.activationMode));
-    // The quantised value is always finite.
-    o.insert(Key::holdDuration, ShortcutBinding::quantizedHoldDuration(binding.holdDuration));
-    o.insert(Key::applicationScope, encode(binding.applicationScope));
-    o.insert(Key::action, encode(binding.action));
-    o.insert(Key::isEnabled, binding.isEnabled);
-    o.insert(Key::folderID,
-        binding.folderID ? QJsonValue(uuidString(*binding.folderID)) : QJsonValue(QJsonValue::Null));
-    o.insert(Key::createdAt, encodeDate(binding.createdAt, dateForm));
-    return o;
+    JSONValueBuilder builder;
+    write(builder, binding, dateForm);
+    return builder.takeObject();
 }
 
 QJsonArray encode(const QList<ShortcutBinding>& bindings, JSONDateForm dateForm)
 {
-    QJsonArray array;
-    for (const ShortcutBinding& binding : bindings)
-        array.append(encode(binding, dateForm));
-    return array;
+    JSONValueBuilder builder;
+    write(builder, bindings, dateForm);
+    return builder.takeArray();
+}
+
+void write(JSONTextWriter& writer, const QList<ShortcutBinding>& bindings, JSONDateForm dateForm)
+{
+    write<JSONTextWriter>(writer, bindings, dateForm);
 }
 
 // MARK: Readers
@@ -695,10 +855,8 @@ ShortcutJSONResult<ShortcutBinding> decodeShortcutBinding(const QJsonValue& valu
         break;
     }
 
-    // The name counts as stored, surrounding spaces included. A grapheme cluster is at least
-    // one code unit, so a short name needs no segmentation.
-    const bool nameFits = b.name.size() <= ShortcutBinding::maximumEligibleNameLength
-        || userPerceivedLength(b.name) <= ShortcutBinding::maximumEligibleNameLength;
+    // The name counts as stored, surrounding spaces included.
+    const bool nameFits = userPerceivedLengthAtMost(b.name, ShortcutBinding::maximumEligibleNameLength);
     const bool eligible = actionPasses && triggerPasses && b.hasValidHoldDuration()
         && isValidApplicationScope(b.applicationScope, ShortcutBinding::maximumEligibleApplications)
         && nameFits;

@@ -4,6 +4,7 @@
 // values into safe ones and report through their decoding flags what they had
 // to change.
 
+#include "TAV/JSONTextWriter.h"
 #include "TAV/ShortcutBinding.h"
 #include "TAV/ShortcutFolder.h"
 
@@ -72,6 +73,8 @@ QJsonObject encode(const ShortcutApplication& application);
 QJsonObject encode(const ShortcutAction& action);
 /// A JSON array of shortcuts in list order.
 QJsonArray encode(const QList<ShortcutBinding>& bindings, JSONDateForm dateForm);
+/// The same array written as text with sorted keys, without building it as a QJsonArray first.
+void write(JSONTextWriter& writer, const QList<ShortcutBinding>& bindings, JSONDateForm dateForm);
 
 /// A date in the given form; never NaN or infinity, which JSON cannot hold.
 QJsonValue encodeDate(ReferenceDate date, JSONDateForm dateForm);

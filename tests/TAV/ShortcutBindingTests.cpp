@@ -267,6 +267,40 @@ TEST(ShortcutBinding, NameAndScopeLimitsOfTheTwoGates)
     EXPECT_FALSE(dup.isPersistable());
 }
 
+// Repeated bundle identifiers are found by the one comparison key, whether the texts are ASCII or not.
+TEST(ShortcutBinding, ScopeDuplicatesFollowTheComparisonKey)
+{
+    const auto scopeOf = [](const QStringList& ids) {
+        QList<ShortcutApplication> apps;
+        for (const QString& id : ids)
+            apps.append({id, QStringLiteral("App")});
+        return ShortcutApplicationScope::specific(apps);
+    };
+    const QString kelvin = QStringLiteral("com.\u212Aelvin"); // KELVIN SIGN lowers to k
+    const struct {
+        const char* name;
+        QStringList ids;
+        bool valid;
+    } cases[] = {
+        {"distinct", {"com.a", "com.b", "com.ab", "org.a"}, true},
+        {"case only", {"com.a", "com.b", "COM.A"}, false},
+        {"same text", {"x", "y", "x"}, false},
+        {"prefix is no repeat", {"com.a", "com.a.b"}, true},
+        {"non-ASCII distinct", {"com.é", "com.e"}, true},
+        {"non-ASCII case only", {"com.É", "COM.é"}, false},
+        {"lowers to ASCII", {kelvin, "com.kelvin"}, false},
+        {"many distinct", QStringList(), true},
+    };
+    for (const auto& c : cases) {
+        QStringList ids = c.ids;
+        if (ids.isEmpty())
+            for (int i = 0; i < 1024; ++i)
+                ids.append(QStringLiteral("com.example.App%1").arg(i));
+        EXPECT_EQ(isValidApplicationScope(scopeOf(ids), 1024), c.valid) << c.name;
+    }
+    ASSERT_EQ(bundleIdentifierKey(kelvin), QStringLiteral("com.kelvin"));
+}
+
 TEST(ShortcutBinding, EligibilityNeedsMatchingActionAndInterpretation)
 {
     ShortcutBinding hyperWithKeyboardAction = makeBinding(ShortcutTrigger::keyboard({10, 0}, {}),

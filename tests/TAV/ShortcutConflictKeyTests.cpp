@@ -2,6 +2,7 @@
 
 #include "support/ShortcutFixtures.h"
 
+#include <QRandomGenerator>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -110,6 +111,52 @@ TEST(ShortcutConflictWalk, ConflictTable)
     EXPECT_FALSE(walk.visit(first, 0));
     EXPECT_FALSE(walk.visit(ab, 1));
     EXPECT_EQ(walk.visit(bc, 2), 1);
+}
+
+// The walk groups keys by trigger; it must find exactly what a plain walk over the keys finds.
+TEST(ShortcutConflictWalk, AgreesWithAWalkOverTheKeys)
+{
+    const QStringList bundles{"com.a", "COM.A", "com.b", "com.C", "com.c", "org.d"};
+    QRandomGenerator rng(7);
+    for (int round = 0; round < 200; ++round) {
+        QList<ShortcutBinding> list;
+        for (int i = 0; i < 30; ++i) {
+            auto b = makeBinding(
+                ShortcutTrigger::keyboard({rng.bounded(3)}, rng.bounded(2) ? M::command : M::option),
+                ShortcutAction::keyboard(11, M::command));
+            b.isEnabled = rng.bounded(5) != 0;
+            if (rng.bounded(4) == 0) {
+                b.activationMode = Mode::holdToTrigger;
+                b.holdDuration = rng.bounded(2) ? 1.0 : 2.0;
+            }
+            if (rng.bounded(8) == 0)
+                b.trigger = ShortcutTrigger::keyboard({}, M::command); // no input identity
+            if (rng.bounded(2)) {
+                QList<ShortcutApplication> apps;
+                for (int a = 0, n = 1 + rng.bounded(3); a < n; ++a) {
+                    const QString bundle = bundles[rng.bounded(bundles.size())];
+                    apps.append({bundle, bundle});
+                }
+                b.applicationScope = ShortcutApplicationScope::specific(apps);
+            }
+            list.append(b);
+        }
+
+        QSet<ShortcutConflictKey> used;
+        QList<qsizetype> expected;
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            if (!list[i].isEnabled)
+                continue;
+            const auto keys = ShortcutConflictKey::keys(list[i]);
+            if (std::any_of(keys.begin(), keys.end(), [&](const auto& k) { return used.contains(k); })) {
+                expected.append(i);
+                continue;
+            }
+            for (const auto& k : keys)
+                used.insert(k);
+        }
+        ASSERT_EQ(ShortcutConflictWalk::conflictingPositions(list), expected) << "round " << round;
+    }
 }
 
 TEST(ShortcutBinding, RuntimeCandidateRanking)

@@ -1,0 +1,67 @@
+#pragma once
+// Writes indented JSON text straight from records, in the layout of
+// QJsonDocument::toJson(Indented), without building a QJsonDocument first: data
+// files of several megabytes are written on every edit.
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+namespace tav {
+
+/// Callers give object keys in sorted order, so the text has sorted keys as the data files
+/// require; debug builds check it.
+class JSONTextWriter {
+public:
+    explicit JSONTextWriter(qsizetype expectedSize = 0);
+
+    void beginObject();
+    void endObject();
+    void beginArray();
+    void endArray();
+    /// The key of the next value in the current object.
+    void key(const QString& key);
+
+    void value(const QString& text);
+    void value(qint64 number);
+    /// Whole numbers are written as integers, as QJsonValue stores them; non-finite as null.
+    void value(double number);
+    void value(bool flag);
+    void value(int number) { value(qint64(number)); }
+    void null();
+
+    /// The text, with a final newline once the outermost value is complete.
+    QByteArray take();
+
+private:
+    struct Level {
+        bool isObject;
+        bool empty = true;
+#ifndef QT_NO_DEBUG
+        QString lastKey;
+#endif
+    };
+
+    /// Separator and indentation before a value or a key.
+    void beginItem();
+    void indent(qsizetype depth);
+    void begin(bool isObject, char open);
+    void end(char close);
+    void string(QStringView text);
+    /// `n` more bytes at the end of the text, to be filled by the caller.
+    char* extend(qsizetype n);
+    void put(const char* bytes, qsizetype n);
+    void put(char byte)
+    {
+        *extend(1) = byte;
+    }
+
+    /// Grown by doubling; only the first m_size bytes are text.
+    QByteArray m_out;
+    qsizetype m_size = 0;
+    std::vector<Level> m_levels;
+    bool m_afterKey = false;
+};
+
+} // namespace tav
