@@ -61,7 +61,9 @@ void JSONTextWriter::begin(bool isObject, char open)
     beginItem();
     put(open);
     put('\n');
-    m_levels.push_back(Level{isObject});
+    Level level;
+    level.isObject = isObject;
+    m_levels.push_back(level);
 }
 
 void JSONTextWriter::end(char close)

@@ -36,7 +36,7 @@ public:
 
 private:
     struct Level {
-        bool isObject;
+        bool isObject = false;
         bool empty = true;
 #ifndef QT_NO_DEBUG
         QString lastKey;

@@ -119,6 +119,19 @@ TAVController::~TAVController()
     m_engine->shutdown();
 }
 
+FinishPendingFolderDeletion finishingPendingFolderDeletions(FolderDeletionTransactionStore transactions)
+{
+    return [transactions = std::move(transactions)](const ShortcutStore& store,
+               const ShortcutFolderStore& folderStore, QList<StorageLoadReport>& loads) {
+        const FolderDeletionCompletion completion = transactions.finishPending(store, folderStore);
+        for (const FolderDeletionLoadReport& load : completion.loads)
+            loads.append({load.state, load.message});
+        if (completion.error)
+            std::rethrow_exception(completion.error);
+        return completion.outcome == FolderDeletionCompletion::Outcome::completed;
+    };
+}
+
 void TAVController::loadStoredData()
 {
     StartupNotes startup;

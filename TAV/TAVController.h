@@ -5,6 +5,7 @@
 
 #include "TAV/ActionStatusRuntime.h"
 #include "TAV/CaptureSessionRuntime.h"
+#include "TAV/FolderDeletionTransaction.h"
 #include "TAV/GlobalShortcutEngineInterface.h"
 #include "TAV/PersistenceLoadResult.h"
 #include "TAV/RuntimeCaptureSessionModifier.h"
@@ -43,6 +44,9 @@ struct StorageLoadReport {
 /// guarded load it ran, in order, to `loads`, also when it then throws.
 using FinishPendingFolderDeletion = std::function<bool(
     const ShortcutStore& store, const ShortcutFolderStore& folderStore, QList<StorageLoadReport>& loads)>;
+
+/// The start-up completion through the folder-deletion marker in `transactions`.
+FinishPendingFolderDeletion finishingPendingFolderDeletions(FolderDeletionTransactionStore transactions);
 
 /// What the controller talks to besides the engine. Every reference must outlive the controller.
 struct TAVControllerServices {

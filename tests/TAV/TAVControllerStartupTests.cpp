@@ -260,6 +260,32 @@ TEST_F(ControllerStartup, InterruptedFolderDeletionJoinsTheStartupNotes)
     }
 }
 
+TEST_F(ControllerStartup, AMarkerLeftOnDiskIsFinishedBeforeTheLoads)
+{
+    const ShortcutFolder kept{QUuid::createUuid(), QStringLiteral("Kept"), 0, 788918400.0};
+    const ShortcutFolder doomed{QUuid::createUuid(), QStringLiteral("Doomed"), 1, 788918400.0};
+    ShortcutBinding filed = makeKeyBinding();
+    filed.folderID = doomed.id;
+    writeFolders({kept, doomed});
+    writeShortcuts({filed});
+    ShortcutBinding unfiled = filed;
+    unfiled.folderID.reset();
+    // The deletion stopped right after its marker was written.
+    const FolderDeletionTransactionStore transactions;
+    transactions.begin(doomed.id, {filed}, {kept, doomed}, {unfiled}, {kept});
+
+    TAVControllerServices withDeletion = services();
+    withDeletion.finishPendingFolderDeletion = finishingPendingFolderDeletions(transactions);
+    TAVController& c = makeController(std::move(withDeletion));
+
+    EXPECT_EQ(c.statusLine(), (StatusLine{StatusKind::warning, deletionCompleted}));
+    EXPECT_EQ(c.folders(), QList<ShortcutFolder>{kept});
+    EXPECT_EQ(c.bindings(), QList<ShortcutBinding>{unfiled});
+    EXPECT_FALSE(exists(dataPath(QStringLiteral("folder-transaction.json"))));
+    EXPECT_FALSE(c.shortcutWritesBlocked());
+    EXPECT_FALSE(c.folderWritesBlocked());
+}
+
 TEST_F(ControllerStartup, CompletedDeletionComesFirstAndALaterErrorDecidesTheKind)
 {
     writeRepairableFolders();
