@@ -1,0 +1,10 @@
+#include "TAV/InputSourceSwitcher.h"
+
+namespace tav {
+
+bool selectNextKeyboardInputSource(platform::Scheduler&, platform::InputSources&)
+{
+    return false;
+}
+
+} // namespace tav
