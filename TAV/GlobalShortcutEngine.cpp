@@ -152,24 +152,9 @@ GlobalShortcutEngine::GlobalShortcutEngine(PrivateToken, const platform::Platfor
     , m_systemVolumeController(std::move(outputs.systemVolumeController))
     , m_horizontalScrollExecutor(std::move(outputs.horizontalScrollExecutor))
     , m_syntheticKeyboardEmitter(std::move(outputs.syntheticKeyboardEmitter))
+    , m_builtInActionExecutor(std::make_shared<BuiltInActionExecutor>(m_syntheticKeyboardEmitter, platform))
     , m_eventThread(std::make_unique<EventThreadOwner>(platform.scheduler))
 {
-    const auto systemActionQueue = BuiltInActionExecutor::makeBuiltInSystemActionQueue(m_scheduler);
-    BuiltInActionExecutor::Services services;
-    services.emitter = m_syntheticKeyboardEmitter;
-    services.selectNextInputSource = std::move(outputs.selectNextInputSource);
-    services.openFinder = std::move(outputs.openFinder);
-    services.targetPointer
-        = [&posting = platform.eventPosting, &workspace = platform.workspace, systemActionQueue](
-              QPointF location, BuiltInActionExecutor::BoolCompletion done) {
-              BuiltInActionExecutor::defaultTargetPointer(
-                  posting, workspace, systemActionQueue, syntheticEventMarker, location, std::move(done));
-          };
-    services.scheduleSystemAction
-        = [systemActionQueue](platform::Task task) { systemActionQueue->async(std::move(task)); };
-    services.scheduleInputSourceAction
-        = [mainQueue = m_mainQueue](platform::Task task) { mainQueue->async(std::move(task)); };
-    m_builtInActionExecutor = std::make_shared<BuiltInActionExecutor>(std::move(services));
 }
 
 std::shared_ptr<GlobalShortcutEngine> GlobalShortcutEngine::make(

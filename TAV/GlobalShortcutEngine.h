@@ -221,14 +221,12 @@ public:
         std::optional<double> releaseElapsed;
     };
 
-    /// What the controller hands the engine: the three outputs and the two closures of the built-in
-    /// actions (the next input language; opening Finder).
+    /// The outputs the controller makes. The built-in actions (keyboard output through the emitter,
+    /// the next input language, Finder, the pointer click) the engine makes itself over the platform.
     struct Outputs {
         std::shared_ptr<SystemVolumeController> systemVolumeController;
         std::shared_ptr<HorizontalScrollExecutor> horizontalScrollExecutor;
         std::shared_ptr<SyntheticKeyboardEmitting> syntheticKeyboardEmitter;
-        std::function<bool()> selectNextInputSource;
-        std::function<void(BuiltInActionExecutor::BoolCompletion completion)> openFinder;
     };
 
     /// Starts the event thread and waits until it runs, wires the volume callbacks and observes

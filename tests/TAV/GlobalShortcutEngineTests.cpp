@@ -1,6 +1,5 @@
 #include "TAV/GlobalShortcutEngine.h"
 
-#include "TAV/InputSourceSwitcher.h"
 #include "TAV/ShortcutConflictKey.h"
 #include "TAV/SyntheticEventMarker.h"
 #include "TAV/TAVPermissionSnapshot.h"
@@ -110,12 +109,6 @@ protected:
         outputs.horizontalScrollExecutor = std::make_shared<HorizontalScrollExecutor>();
         outputs.syntheticKeyboardEmitter
             = std::make_shared<SyntheticKeyboardEventEmitter>(desktop.scheduler(), desktop.input());
-        outputs.selectNextInputSource
-            = [this] { return selectNextKeyboardInputSource(desktop.scheduler(), desktop.inputSources()); };
-        outputs.openFinder = [this](BuiltInActionExecutor::BoolCompletion done) {
-            BuiltInActionExecutor::openFinderOnMainQueue(
-                desktop.scheduler(), desktop.workspace(), std::move(done));
-        };
         engine
             = GlobalShortcutEngine::make(Platform{desktopPlatform.scheduler, desktopPlatform.eventTaps,
                                              posting, desktopPlatform.inputAccess, desktopPlatform.workspace,
@@ -291,9 +284,10 @@ TEST_F(GlobalShortcutEngineTest, AStalledEventThreadMakesTheBooleanOperationsAns
 {
     posting.closeGateOnce();
     auto started = std::async(std::launch::async, [&] { return engine->start(); });
+    // The stalled thread and its caller, then two more callers.
+    desktop.scheduler().waitForBlockedWaits(2);
     auto enabled = std::async(std::launch::async, [&] { return engine->isEventTapEnabled(); });
     auto restarted = std::async(std::launch::async, [&] { return engine->restart(); });
-    // The stalled thread and the three callers.
     desktop.scheduler().waitForBlockedWaits(4);
     desktop.advance(1.9);
     EXPECT_EQ(started.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
@@ -396,6 +390,236 @@ TEST_F(GlobalShortcutEngineTest, InputForAnotherProcessIsNotMatchedUntilItsActiv
     desktop.input().inject(up);
     desktop.play(QStringLiteral("+cmd a -cmd"));
     EXPECT_EQ(desktop.delivered(editor), QStringLiteral("+cmd -cmd"));
+}
+
+// MARK: Execution of matched shortcuts
+
+// Command+A sending Command+B (key 11).
+const qint64 keyB = 11;
+
+qsizetype postedKeyDowns(const QList<sim::PostedEvent>& posted, qint64 keyCode)
+{
+    return std::count_if(posted.begin(), posted.end(), [&](const sim::PostedEvent& p) {
+        return p.event.type == InputEventType::keyDown && p.event.keyCode == keyCode;
+    });
+}
+
+TEST_F(GlobalShortcutEngineTest, AMatchedPressIsSwallowedWithItsRepeatsAndReleaseAndItsActionRuns)
+{
+    const ShortcutBinding binding = makeKeyBinding();
+    engine->updateBindings({binding});
+    ASSERT_TRUE(engine->start());
+    desktop.play(QStringLiteral("+cmd +a 700ms -a -cmd 100ms"));
+    EXPECT_EQ(triggered, QList<QUuid>{binding.id});
+    EXPECT_TRUE(failures.isEmpty());
+    EXPECT_EQ(postedKeyDowns(desktop.input().postedEvents(), keyB), 1);
+    EXPECT_FALSE(desktop.delivered(desktop.finder()).contains(QStringLiteral("+a")));
+    EXPECT_FALSE(desktop.delivered(desktop.finder()).contains(QStringLiteral("-a")));
+    EXPECT_TRUE(desktop.delivered(desktop.finder()).contains(QStringLiteral("+b -b")));
+}
+
+// The event thread is held still in a restart while a press waits for its callback, so that a
+// change can be queued between the press and its execution.
+class HeldExecutionTest : public GlobalShortcutEngineTest {
+protected:
+    void pressWhileTheThreadIsHeld(const QList<ShortcutBinding>& bindings)
+    {
+        engine->updateBindings(bindings);
+        ASSERT_TRUE(engine->start());
+        desktop.play(QStringLiteral("+cmd"));
+        posting.closeGateOnce();
+        restarted = std::async(std::launch::async, [this] { return engine->restart(); });
+        desktop.scheduler().waitForBlockedWaits(2);
+        desktop.input().keyDown(KeyCodes::a);
+        // The window server now waits for the held thread's answer.
+        desktop.scheduler().waitForBlockedWaits(3);
+    }
+
+    void releaseTheThread()
+    {
+        posting.openGate();
+        EXPECT_TRUE(restarted.get());
+        desktop.play(QStringLiteral("-a -cmd 200ms"));
+    }
+
+    std::future<bool> restarted;
+};
+
+TEST_F(HeldExecutionTest, AnApplicationSwitchOrAStoppedListenerBeforeTheExecutionRunsNothing)
+{
+    enum class Between { nothing, activation, stop };
+    const qint32 editor = desktop.workspace().launch(QStringLiteral("com.example.Editor"));
+    for (const Between between : {Between::nothing, Between::activation, Between::stop}) {
+        SCOPED_TRACE(int(between));
+        const ShortcutBinding binding = makeKeyBinding();
+        triggered.clear();
+        const qsizetype postedBefore = postedKeyDowns(desktop.input().postedEvents(), keyB);
+        pressWhileTheThreadIsHeld({binding});
+        std::future<void> stopped;
+        if (between == Between::activation) {
+            desktop.workspace().activate(editor);
+            desktop.settle(); // the activation is handed to the held thread
+        } else if (between == Between::stop) {
+            stopped = std::async(std::launch::async, [this] { engine->stop(); });
+            desktop.scheduler().waitForBlockedWaits(4);
+        }
+        releaseTheThread();
+        if (stopped.valid())
+            stopped.get();
+        const bool runs = between == Between::nothing;
+        EXPECT_EQ(triggered, runs ? QList<QUuid>{binding.id} : QList<QUuid>{});
+        EXPECT_EQ(postedKeyDowns(desktop.input().postedEvents(), keyB) - postedBefore, runs ? 1 : 0);
+        EXPECT_TRUE(failures.isEmpty());
+        desktop.workspace().activate(desktop.finder());
+        desktop.settle();
+    }
+}
+
+TEST_F(HeldExecutionTest, AShortcutChangedBeforeTheExecutionRunsNothing)
+{
+    const ShortcutBinding binding = makeKeyBinding();
+    ShortcutBinding paused = binding;
+    paused.isEnabled = false;
+    ShortcutBinding renamed = binding;
+    renamed.name = QStringLiteral("Renamed");
+    // Finder's own shortcut for the same press now comes first.
+    ShortcutBinding finderOnly = makeKeyBinding();
+    finderOnly.applicationScope = test::appScope(QStringLiteral("com.apple.finder"));
+    const struct {
+        const char* label;
+        QList<ShortcutBinding> after;
+        bool runs;
+    } cases[] = {
+        {"unchanged", {binding}, true},
+        {"renamed", {renamed}, true},
+        {"removed", {}, false},
+        {"paused", {paused}, false},
+        {"outranked", {binding, finderOnly}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        triggered.clear();
+        pressWhileTheThreadIsHeld({binding});
+        auto updated = std::async(std::launch::async, [&] { engine->updateBindings(c.after); });
+        desktop.scheduler().waitForBlockedWaits(4);
+        releaseTheThread();
+        updated.get();
+        EXPECT_EQ(triggered, c.runs ? QList<QUuid>{binding.id} : QList<QUuid>{});
+        EXPECT_TRUE(failures.isEmpty());
+    }
+}
+
+TEST_F(GlobalShortcutEngineTest, OnlyAChangedListCancelsAnOutputInFlight)
+{
+    const ShortcutBinding binding = makeKeyBinding();
+    engine->updateBindings({binding});
+    ASSERT_TRUE(engine->start());
+    // The emitter has begun and waits for the clock to send the rest.
+    desktop.play(QStringLiteral("+cmd a"));
+    engine->updateBindings({binding});
+    desktop.advance(0.2);
+    EXPECT_EQ(triggered, QList<QUuid>{binding.id});
+    EXPECT_TRUE(failures.isEmpty());
+
+    desktop.play(QStringLiteral("a"));
+    ShortcutBinding other = makeKeyBinding();
+    other.trigger = ShortcutTrigger::keyboard({1}, ShortcutModifiers::command);
+    engine->updateBindings({binding, other});
+    desktop.advance(0.2);
+    EXPECT_EQ(triggered.size(), 1);
+    EXPECT_EQ(failures,
+        (QList<std::pair<QUuid, QString>>{
+            {binding.id, QStringLiteral("TAV stopped before the keyboard action could complete.")}}));
+}
+
+TEST_F(GlobalShortcutEngineTest, ActionResultsComeBackAsReportsWithTheirSentences)
+{
+    using Kind = ShortcutAction::Kind;
+    const struct {
+        const char* label;
+        ShortcutAction action;
+        std::function<void(VirtualDesktop&)> setUp;
+        const char* failure; // null: reported as triggered
+    } cases[] = {
+        {"keyboard", ShortcutAction::keyboard(keyB, ShortcutModifiers::command), {}, nullptr},
+        {"keyboard without events", ShortcutAction::keyboard(keyB, ShortcutModifiers::command),
+            [](VirtualDesktop& d) { d.input().setFault(Fault::eventCreation, true); },
+            "TAV could not prepare the keyboard command."},
+        {"input language", ShortcutAction::simple(Kind::switchInputLanguage), {}, nullptr},
+        {"input language and fallback", ShortcutAction::simple(Kind::switchInputLanguage),
+            [](VirtualDesktop& d) {
+                d.inputSources().setSelectFails(true);
+                d.input().setFault(Fault::eventCreation, true);
+            },
+            "TAV could not switch the input language."},
+        {"Finder", ShortcutAction::simple(Kind::openFinder),
+            [](VirtualDesktop& d) { d.workspace().setOpensApplications(false); },
+            "TAV could not open Finder."},
+        {"volume", ShortcutAction::simple(Kind::increaseVolume), {}, nullptr},
+        {"volume without a device", ShortcutAction::simple(Kind::decreaseVolume),
+            [](VirtualDesktop& d) { d.audio().setDefaultOutputDevice(std::nullopt); },
+            "TAV could not find the current audio output device."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        VirtualDesktop& d = desktop;
+        if (c.setUp)
+            c.setUp(d);
+        ShortcutBinding binding = makeKeyBinding();
+        binding.action = c.action;
+        engine->updateBindings({binding});
+        ASSERT_TRUE(engine->start());
+        triggered.clear();
+        failures.clear();
+        desktop.play(QStringLiteral("+cmd a -cmd 200ms"));
+        if (c.failure) {
+            EXPECT_TRUE(triggered.isEmpty());
+            EXPECT_EQ(
+                failures, (QList<std::pair<QUuid, QString>>{{binding.id, QString::fromUtf8(c.failure)}}));
+        } else {
+            EXPECT_EQ(triggered, QList<QUuid>{binding.id});
+            EXPECT_TRUE(failures.isEmpty());
+        }
+        desktop.input().setFault(Fault::eventCreation, false);
+        desktop.inputSources().setSelectFails(false);
+        desktop.workspace().setOpensApplications(true);
+        desktop.audio().setDefaultOutputDevice(VirtualDesktop::defaultAudioDevice);
+        desktop.workspace().activate(desktop.finder());
+        desktop.settle();
+    }
+}
+
+TEST_F(GlobalShortcutEngineTest, VolumeFailuresAreReportedOncePerShortcutWithinTheirWindow)
+{
+    ShortcutBinding louder = makeKeyBinding();
+    louder.action = ShortcutAction::simple(ShortcutAction::Kind::increaseVolume);
+    ShortcutBinding quieter = makeBinding(ShortcutTrigger::keyboard({1}, ShortcutModifiers::command),
+        ShortcutAction::simple(ShortcutAction::Kind::decreaseVolume));
+    engine->updateBindings({louder, quieter});
+    ASSERT_TRUE(engine->start());
+    desktop.audio().setDefaultOutputDevice(std::nullopt);
+    const QString sentence = QStringLiteral("TAV could not find the current audio output device.");
+    const auto reported = [&] {
+        QList<QUuid> ids;
+        for (const auto& [id, message] : std::exchange(failures, {})) {
+            EXPECT_EQ(message, sentence);
+            ids.append(id);
+        }
+        return ids;
+    };
+
+    desktop.play(QStringLiteral("+cmd a a 1s a s -cmd"));
+    EXPECT_EQ(reported(), (QList<QUuid>{louder.id, quieter.id}));
+    desktop.play(QStringLiteral("+cmd 1.5s a -cmd"));
+    EXPECT_EQ(reported(), QList<QUuid>{louder.id}); // 2.5 s after the first report
+    desktop.play(QStringLiteral("+cmd a -cmd"));
+    EXPECT_TRUE(reported().isEmpty());
+
+    // A shortcut that leaves the list and comes back starts afresh.
+    engine->updateBindings({quieter});
+    engine->updateBindings({louder, quieter});
+    desktop.play(QStringLiteral("+cmd a -cmd"));
+    EXPECT_EQ(reported(), QList<QUuid>{louder.id});
 }
 
 // MARK: The shortcut index
