@@ -66,8 +66,6 @@ public:
     /// costs one hash lookup and allocates nothing.
     QList<ShortcutBinding> runtimeCandidates(
         const ShortcutTrigger& input, const std::optional<QString>& frontmostBundleIdentifier) const;
-    /// Whether any active shortcut has `input` as its input identity, in any scope.
-    bool hasShortcutsFor(const ShortcutTrigger& input) const { return m_byTrigger.contains(input); }
 
 private:
     QList<ShortcutBinding> m_bindings;
