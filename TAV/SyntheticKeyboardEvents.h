@@ -175,6 +175,7 @@ class SyntheticKeyboardEventEmitter final : public SyntheticKeyboardEmitting {
 public:
     static constexpr int maximumPendingEmissions = 128;
 
+    /// Every field is required; the platform constructor fills in the application's values.
     struct Configuration {
         std::shared_ptr<SyntheticKeyboardEventPosting> sink;
         /// Where completions run.

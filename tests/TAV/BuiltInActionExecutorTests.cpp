@@ -2,9 +2,9 @@
 
 #include "TAV/InputSourceSwitcher.h"
 
-#include "platform/sim/Keys.h"
 #include "platform/sim/VirtualDesktop.h"
 
+#include "support/PostedEvents.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +14,8 @@
 
 using namespace tav;
 using tav::sim::VirtualDesktop;
+using tav::test::key;
+using tav::test::postedText;
 using Failure = BuiltInActionExecutor::Failure;
 using Request = SyntheticKeyboardEmissionRequest;
 using EmissionFailure = SyntheticKeyboardEmissionFailure;
@@ -24,19 +26,6 @@ constexpr ShortcutModifiers control = ShortcutModifiers::control;
 constexpr ShortcutModifiers option = ShortcutModifiers::option;
 constexpr ShortcutModifiers command = ShortcutModifiers::command;
 constexpr ShortcutModifiers function = ShortcutModifiers::function;
-
-qint64 key(const char* name)
-{
-    return *sim::keyCodeForName(QString::fromLatin1(name));
-}
-
-QString postedText(VirtualDesktop& desktop)
-{
-    QList<platform::InputEvent> events;
-    for (const auto& p : desktop.input().postedEvents())
-        events.append(p.event);
-    return sim::describeEvents(events);
-}
 
 // Records requests and answers each at once with a chosen result.
 class RecordingEmitter final : public SyntheticKeyboardEmitting {

@@ -1,8 +1,8 @@
 #include "TAV/SyntheticKeyboardEvents.h"
 
-#include "platform/sim/Keys.h"
 #include "platform/sim/VirtualDesktop.h"
 
+#include "support/PostedEvents.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +12,9 @@
 
 using namespace tav;
 using tav::sim::VirtualDesktop;
+using tav::test::key;
+using tav::test::postedOffsetsMilliseconds;
+using tav::test::postedText;
 using Failure = SyntheticKeyboardEmissionFailure;
 using Request = SyntheticKeyboardEmissionRequest;
 
@@ -22,28 +25,6 @@ constexpr ShortcutModifiers option = ShortcutModifiers::option;
 constexpr ShortcutModifiers shift = ShortcutModifiers::shift;
 constexpr ShortcutModifiers command = ShortcutModifiers::command;
 constexpr ShortcutModifiers function = ShortcutModifiers::function;
-
-qint64 key(const char* name)
-{
-    return *sim::keyCodeForName(QString::fromLatin1(name));
-}
-
-QString postedText(VirtualDesktop& desktop)
-{
-    QList<platform::InputEvent> events;
-    for (const auto& p : desktop.input().postedEvents())
-        events.append(p.event);
-    return sim::describeEvents(events);
-}
-
-/// Milliseconds (to 0.1 ms) from `origin`, virtual uptime in seconds, to each posted event.
-QList<double> postedOffsetsMilliseconds(VirtualDesktop& desktop, double origin)
-{
-    QList<double> offsets;
-    for (const auto& p : desktop.input().postedEvents())
-        offsets.append(std::round((double(p.postedAt) / 1e9 - origin) * 1e4) / 10);
-    return offsets;
-}
 
 // Refuses one chosen post (counting from 1) and passes everything else to the platform sink.
 class RefusingSink final : public SyntheticKeyboardEventPosting {
