@@ -6,6 +6,7 @@
 #include "platform/sim/VirtualDesktop.h"
 
 #include "support/MixedShortcuts.h"
+#include "support/PostedEvents.h"
 #include "support/QtPrinters.h"
 #include "support/ShortcutFixtures.h"
 
@@ -397,11 +398,9 @@ TEST_F(GlobalShortcutEngineTest, InputForAnotherProcessIsNotMatchedUntilItsActiv
 // Command+A sending Command+B (key 11).
 const qint64 keyB = 11;
 
-qsizetype postedKeyDowns(const QList<sim::PostedEvent>& posted, qint64 keyCode)
+qsizetype postedPressesOfB(VirtualDesktop& desktop)
 {
-    return std::count_if(posted.begin(), posted.end(), [&](const sim::PostedEvent& p) {
-        return p.event.type == InputEventType::keyDown && p.event.keyCode == keyCode;
-    });
+    return test::postedText(desktop).split(QLatin1Char(' ')).count(QStringLiteral("+b"));
 }
 
 TEST_F(GlobalShortcutEngineTest, AMatchedPressIsSwallowedWithItsRepeatsAndReleaseAndItsActionRuns)
@@ -412,7 +411,7 @@ TEST_F(GlobalShortcutEngineTest, AMatchedPressIsSwallowedWithItsRepeatsAndReleas
     desktop.play(QStringLiteral("+cmd +a 700ms -a -cmd 100ms"));
     EXPECT_EQ(triggered, QList<QUuid>{binding.id});
     EXPECT_TRUE(failures.isEmpty());
-    EXPECT_EQ(postedKeyDowns(desktop.input().postedEvents(), keyB), 1);
+    EXPECT_EQ(postedPressesOfB(desktop), 1);
     EXPECT_FALSE(desktop.delivered(desktop.finder()).contains(QStringLiteral("+a")));
     EXPECT_FALSE(desktop.delivered(desktop.finder()).contains(QStringLiteral("-a")));
     EXPECT_TRUE(desktop.delivered(desktop.finder()).contains(QStringLiteral("+b -b")));
@@ -453,7 +452,7 @@ TEST_F(HeldExecutionTest, AnApplicationSwitchOrAStoppedListenerBeforeTheExecutio
         SCOPED_TRACE(int(between));
         const ShortcutBinding binding = makeKeyBinding();
         triggered.clear();
-        const qsizetype postedBefore = postedKeyDowns(desktop.input().postedEvents(), keyB);
+        const qsizetype postedBefore = postedPressesOfB(desktop);
         pressWhileTheThreadIsHeld({binding});
         std::future<void> stopped;
         if (between == Between::activation) {
@@ -468,7 +467,7 @@ TEST_F(HeldExecutionTest, AnApplicationSwitchOrAStoppedListenerBeforeTheExecutio
             stopped.get();
         const bool runs = between == Between::nothing;
         EXPECT_EQ(triggered, runs ? QList<QUuid>{binding.id} : QList<QUuid>{});
-        EXPECT_EQ(postedKeyDowns(desktop.input().postedEvents(), keyB) - postedBefore, runs ? 1 : 0);
+        EXPECT_EQ(postedPressesOfB(desktop) - postedBefore, runs ? 1 : 0);
         EXPECT_TRUE(failures.isEmpty());
         desktop.workspace().activate(desktop.finder());
         desktop.settle();
