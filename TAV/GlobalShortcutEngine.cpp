@@ -1,0 +1,887 @@
+#include "TAV/GlobalShortcutEngine.h"
+
+#include "TAV/Identifiers.h"
+#include "TAV/ShortcutConflictKey.h"
+#include "TAV/SyntheticEventMarker.h"
+#include "TAV/TAVPermissionSnapshot.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace tav {
+
+using platform::InputEvent;
+using platform::InputEventType;
+using platform::TapDecision;
+
+// MARK: Values
+
+ApplicationIdentity ApplicationIdentity::of(const std::optional<platform::RunningApplication>& application)
+{
+    if (!application || application->isTerminated)
+        return {};
+    const QString bundleIdentifier = application->bundleIdentifier.trimmed();
+    if (bundleIdentifier.isEmpty())
+        return {};
+    return {bundleIdentifier, application->processIdentifier};
+}
+
+ShortcutCandidateIndex::ShortcutCandidateIndex(QList<ShortcutBinding> bindings)
+    : m_bindings(std::move(bindings))
+{
+    m_entries.reserve(m_bindings.size());
+    for (const ShortcutBinding& binding : std::as_const(m_bindings)) {
+        Entry entry;
+        entry.isActive = binding.isEnabled && binding.isRuntimeEligible();
+        if (const auto identity = binding.inputIdentity())
+            entry.inputIdentity = identity->trigger;
+        if (entry.isActive && entry.inputIdentity)
+            m_byTrigger[*entry.inputIdentity].append(binding);
+        m_hasScrollBindings = m_hasScrollBindings || binding.trigger.kind == ShortcutTrigger::Kind::scroll;
+        m_entries.append(std::move(entry));
+    }
+}
+
+QList<ShortcutBinding> ShortcutCandidateIndex::runtimeCandidates(
+    const ShortcutTrigger& input, const std::optional<QString>& frontmostBundleIdentifier) const
+{
+    const auto bucket = m_byTrigger.constFind(input);
+    if (bucket == m_byTrigger.constEnd())
+        return {};
+    // Every shortcut outside the bucket lacks this input identity, so ranking the bucket alone gives
+    // the answer for the whole list.
+    return ShortcutBinding::runtimeCandidates(bucket.value(), input, frontmostBundleIdentifier);
+}
+
+bool FailureReportThrottle::admit(const QUuid& bindingID, double time)
+{
+    const auto last = m_lastReportTimes.constFind(bindingID);
+    if (last != m_lastReportTimes.constEnd() && last.value() <= time && time - last.value() < m_window)
+        return false;
+    m_lastReportTimes.insert(bindingID, time);
+    return true;
+}
+
+void FailureReportThrottle::retain(const QList<ShortcutBinding>& bindings)
+{
+    if (m_lastReportTimes.isEmpty())
+        return;
+    QSet<QUuid> present;
+    for (const ShortcutBinding& binding : bindings)
+        present.insert(binding.id);
+    m_lastReportTimes.removeIf([&](const auto& entry) { return !present.contains(entry.key()); });
+}
+
+bool KeyboardSequenceRuntimeContext::matchesApplication(
+    const std::optional<QString>& bundleIdentifier, const std::optional<qint32>& processIdentifier) const
+{
+    const std::optional<QString> lowered
+        = bundleIdentifier ? std::optional<QString>(bundleIdentifierKey(*bundleIdentifier)) : std::nullopt;
+    return lowered == originalBundleIdentifier && processIdentifier == originalProcessIdentifier;
+}
+
+namespace {
+
+// The session tap's event types; bit n stands for type n.
+constexpr platform::EventTypeMask tapEventMask = [] {
+    platform::EventTypeMask mask = 0;
+    for (const InputEventType type :
+        {InputEventType::keyDown, InputEventType::keyUp, InputEventType::flagsChanged,
+            InputEventType::leftMouseDown, InputEventType::leftMouseUp, InputEventType::rightMouseDown,
+            InputEventType::rightMouseUp, InputEventType::otherMouseDown, InputEventType::otherMouseUp,
+            InputEventType::leftMouseDragged, InputEventType::rightMouseDragged,
+            InputEventType::otherMouseDragged, InputEventType::scrollWheel})
+        mask |= platform::eventTypeBit(type);
+    return mask;
+}();
+
+ShortcutModifiers modifiersOf(const InputEvent& event)
+{
+    return {platform::modifierBitsFromFlags(event.flags)};
+}
+
+bool isMouseUp(InputEventType type)
+{
+    return type == InputEventType::leftMouseUp || type == InputEventType::rightMouseUp
+        || type == InputEventType::otherMouseUp;
+}
+
+// Whether state kept for one application still belongs to the newly active one.
+bool belongsTo(const std::optional<QString>& bundleIdentifier, const std::optional<qint32>& processIdentifier,
+    const ApplicationIdentity& application)
+{
+    return bundleIdentifierKey(bundleIdentifier.value_or(QString()))
+        == bundleIdentifierKey(application.bundleIdentifier.value_or(QString()))
+        && processIdentifier && processIdentifier == application.processIdentifier;
+}
+
+std::optional<QString> loweredBundleIdentifier(const std::optional<QString>& bundleIdentifier)
+{
+    return bundleIdentifier ? std::optional<QString>(bundleIdentifierKey(*bundleIdentifier)) : std::nullopt;
+}
+
+const QString statusTapLost = QStringLiteral("TAV can no longer monitor keyboard and mouse input.");
+const QString statusDisabledAgain
+    = QStringLiteral("macOS disabled TAV's keyboard and mouse monitoring again after recovery.");
+const QString statusNotRestored = QStringLiteral(
+    "macOS would not restore TAV's keyboard and mouse monitoring after it stopped responding.");
+const QString statusRefusedDespitePermissions = QStringLiteral(
+    "macOS reports both permissions are enabled, but TAV could not begin monitoring input. Quit and reopen "
+    "TAV, then review its two privacy entries if the problem continues.");
+const QString statusNoRunLoopSource
+    = QStringLiteral("TAV could not start monitoring keyboard and mouse input.");
+const QString statusDisabledImmediately
+    = QStringLiteral("macOS immediately disabled TAV's keyboard and mouse monitoring.");
+
+const QString failureHyperOutput = QStringLiteral("TAV could not prepare the Hyper keyboard output.");
+const QString failureHorizontalScrollWithoutScroll
+    = QStringLiteral("Horizontal scrolling requires a scroll trigger.");
+const QString failureScrollConversion = QStringLiteral("TAV could not convert that scroll movement.");
+
+} // namespace
+
+// MARK: Construction and shut-down
+
+GlobalShortcutEngine::GlobalShortcutEngine(PrivateToken, const platform::Platform& platform, Outputs outputs)
+    : m_scheduler(platform.scheduler)
+    , m_eventTaps(platform.eventTaps)
+    , m_eventPosting(platform.eventPosting)
+    , m_inputAccess(platform.inputAccess)
+    , m_workspace(platform.workspace)
+    , m_mainQueue(platform.scheduler.mainQueue())
+    , m_systemVolumeController(std::move(outputs.systemVolumeController))
+    , m_horizontalScrollExecutor(std::move(outputs.horizontalScrollExecutor))
+    , m_syntheticKeyboardEmitter(std::move(outputs.syntheticKeyboardEmitter))
+    , m_builtInActionExecutor(std::make_shared<BuiltInActionExecutor>(m_syntheticKeyboardEmitter, platform))
+    , m_eventThread(std::make_unique<EventThreadOwner>(platform.scheduler))
+{
+}
+
+std::shared_ptr<GlobalShortcutEngine> GlobalShortcutEngine::make(
+    const platform::Platform& platform, Outputs outputs)
+{
+    auto engine = std::make_shared<GlobalShortcutEngine>(PrivateToken{}, platform, std::move(outputs));
+    const std::weak_ptr<GlobalShortcutEngine> weak = engine;
+    engine->m_systemVolumeController->onAdjusted = [weak](const QUuid& bindingID) {
+        if (const auto alive = weak.lock())
+            alive->reportBindingTriggered(bindingID);
+    };
+    engine->m_systemVolumeController->onFailure = [weak](const QUuid& bindingID,
+                                                      SystemVolumeController::Failure failure) {
+        // The throttle table is event-thread state.
+        if (const auto alive = weak.lock())
+            alive->toEventThread(
+                [bindingID, failure](GlobalShortcutEngine& e) { e.reportVolumeFailure(failure, bindingID); });
+    };
+    engine->m_workspaceActivationObserver
+        = platform.workspace.observeActivations([weak](const platform::RunningApplication& application) {
+              const auto alive = weak.lock();
+              if (!alive)
+                  return;
+              const ApplicationIdentity identity = ApplicationIdentity::of(application);
+              alive->toEventThread(
+                  [identity](GlobalShortcutEngine& e) { e.updateActiveApplication(identity); });
+          });
+    return engine;
+}
+
+GlobalShortcutEngine::~GlobalShortcutEngine()
+{
+    if (m_workspaceActivationObserver)
+        m_workspace.removeObserver(*m_workspaceActivationObserver);
+    // Off the event thread the hop finds the engine gone and the tap goes with the engine's fields;
+    // no queued work can reach them, since all of it holds the engine weakly.
+    shutdown();
+}
+
+void GlobalShortcutEngine::shutdown()
+{
+    {
+        std::lock_guard lock(m_shutdownLock);
+        if (m_didShutdown)
+            return;
+        m_didShutdown = true;
+    }
+    onEventThread<bool>([](GlobalShortcutEngine& e) {
+        e.removeEventTap(false);
+        return true;
+    });
+    // Also after a timed-out wait: the outputs and the thread must stop either way.
+    m_syntheticKeyboardEmitter->stop();
+    m_systemVolumeController->stop();
+    m_eventThread->stop();
+}
+
+// MARK: The event-thread hop
+
+template <typename Result>
+std::optional<Result> GlobalShortcutEngine::onEventThread(std::function<Result(GlobalShortcutEngine&)> body)
+{
+    if (m_eventThread->isCurrentThread())
+        return body(*this);
+    // Shared with the queued work, which may run after the caller stopped waiting.
+    struct ResultBox {
+        std::mutex mutex;
+        std::optional<Result> result;
+    };
+    auto box = std::make_shared<ResultBox>();
+    auto answered = m_scheduler.makeSemaphore();
+    const bool accepted
+        = m_eventThread->enqueue([weak = weak_from_this(), body = std::move(body), box, answered] {
+              std::optional<Result> result;
+              if (const auto engine = weak.lock())
+                  result = body(*engine);
+              {
+                  std::lock_guard lock(box->mutex);
+                  box->result = std::move(result);
+              }
+              answered->signal();
+          });
+    if (!accepted || !answered->wait(eventThreadAnswerLimit))
+        return std::nullopt;
+    std::lock_guard lock(box->mutex);
+    return box->result;
+}
+
+void GlobalShortcutEngine::toEventThread(std::function<void(GlobalShortcutEngine&)> work)
+{
+    if (m_eventThread->isCurrentThread()) {
+        work(*this);
+        return;
+    }
+    m_eventThread->enqueue([weak = weak_from_this(), work = std::move(work)] {
+        if (const auto engine = weak.lock())
+            work(*engine);
+    });
+}
+
+void GlobalShortcutEngine::laterOnEventThread(std::function<void(GlobalShortcutEngine&)> work)
+{
+    m_eventThread->performAsync([weak = weak_from_this(), work = std::move(work)] {
+        if (const auto engine = weak.lock())
+            work(*engine);
+    });
+}
+
+// MARK: Public operations
+
+void GlobalShortcutEngine::updateBindings(const QList<ShortcutBinding>& bindings)
+{
+    QList<ShortcutBinding> kept;
+    kept.reserve(bindings.size());
+    for (const ShortcutBinding& binding : bindings)
+        if (binding.isEnabled && binding.isRuntimeEligible())
+            kept.append(binding);
+    // Built here, so the event thread only compares and swaps.
+    ShortcutCandidateIndex index(std::move(kept));
+    onEventThread<bool>([index = std::move(index)](GlobalShortcutEngine& e) {
+        e.applyBindings(index);
+        return true;
+    });
+}
+
+void GlobalShortcutEngine::clearPendingHold()
+{
+    onEventThread<bool>([](GlobalShortcutEngine& e) {
+        e.m_pendingHoldState.reset();
+        return true;
+    });
+}
+
+bool GlobalShortcutEngine::isEventTapEnabled()
+{
+    return onEventThread<bool>([](GlobalShortcutEngine& e) { return e.tapIsEnabled(); }).value_or(false);
+}
+
+bool GlobalShortcutEngine::start()
+{
+    const ApplicationIdentity frontmost = frontmostApplicationIdentity();
+    return onEventThread<bool>([frontmost](GlobalShortcutEngine& e) {
+        e.m_activeApplicationContext = frontmost;
+        e.m_applicationIdentityPending = false;
+        return e.installEventTap();
+    }).value_or(false);
+}
+
+bool GlobalShortcutEngine::restart()
+{
+    const ApplicationIdentity frontmost = frontmostApplicationIdentity();
+    return onEventThread<bool>([frontmost](GlobalShortcutEngine& e) {
+        e.removeEventTap(true);
+        e.m_activeApplicationContext = frontmost;
+        e.m_applicationIdentityPending = false;
+        return e.installEventTap();
+    }).value_or(false);
+}
+
+void GlobalShortcutEngine::stop()
+{
+    onEventThread<bool>([](GlobalShortcutEngine& e) {
+        e.removeEventTap(true);
+        return true;
+    });
+}
+
+// MARK: Bindings and the key sequence
+
+void GlobalShortcutEngine::applyBindings(ShortcutCandidateIndex index)
+{
+    // The controller hands the list over again on every refresh; an unchanged list must not cancel
+    // the output of a shortcut that is still being sent.
+    if (index.bindings() == m_bindings.bindings())
+        return;
+    m_pendingHoldState.reset();
+    cancelKeyboardSequence(true);
+    m_syntheticKeyboardEmitter->cancelPendingEmissions();
+    m_bindings = std::move(index);
+    m_hasScrollBindings = m_bindings.hasScrollBindings();
+    resetScrollTriggerState();
+    m_horizontalScrollGestureState.interrupt();
+    m_horizontalFailureReportTimes.retain(m_bindings.bindings());
+    m_volumeFailureReportTimes.retain(m_bindings.bindings());
+}
+
+void GlobalShortcutEngine::cancelKeyboardSequence(bool replayingBufferedEvents)
+{
+    m_keyboardSequenceTimeoutToken.reset();
+    if (!m_keyboardSequenceState.context) {
+        m_bufferedKeyboardEvents.clear();
+        m_sequenceElementIndexByHeldKeyCode.clear();
+        m_keyboardChordProgress.keyCodes.clear();
+        return;
+    }
+    if (replayingBufferedEvents) {
+        const KeyboardSequenceRuntimeContext context = *m_keyboardSequenceState.context;
+        replayBufferedKeyboardEvents(context.exactFallbackElementCount.value_or(0), context);
+    }
+    resetKeyboardSequenceState();
+}
+
+void GlobalShortcutEngine::resetKeyboardSequenceState()
+{
+    m_keyboardSequenceTimeoutToken.reset();
+    m_bufferedKeyboardEvents.clear();
+    m_sequenceElementIndexByHeldKeyCode.clear();
+    m_keyboardSequenceState.context.reset();
+    m_keyboardChordProgress.keyCodes.clear();
+}
+
+void GlobalShortcutEngine::replayBufferedKeyboardEvents(
+    qsizetype from, const KeyboardSequenceRuntimeContext& context)
+{
+    // Withheld keys go back only to the application they were typed into.
+    if (!context.originalProcessIdentifier
+        || !context.matchesApplication(
+            m_activeApplicationContext.bundleIdentifier, m_activeApplicationContext.processIdentifier))
+        return;
+    QSet<qint64> replayedKeyCodes;
+    for (const BufferedKeyboardEvent& buffered : std::as_const(m_bufferedKeyboardEvents)) {
+        if (buffered.sequenceElementIndex < from)
+            continue;
+        replayedKeyCodes.insert(buffered.event.keyCode);
+        InputEvent event = buffered.event;
+        event.userData = syntheticEventMarker;
+        m_eventPosting.postToProcess(*context.originalProcessIdentifier, event);
+    }
+    for (const qint64 keyCode : std::as_const(replayedKeyCodes))
+        m_inputSuppressionState.keyCodes.remove(keyCode);
+}
+
+// MARK: Reports
+
+template <typename Call> void GlobalShortcutEngine::onMainQueue(Call call)
+{
+    m_mainQueue->async([weak = weak_from_this(), call = std::move(call)] {
+        if (const auto engine = weak.lock())
+            call(*engine);
+    });
+}
+
+void GlobalShortcutEngine::reportStatus(bool isActive, const std::optional<QString>& message)
+{
+    onMainQueue([isActive, message](GlobalShortcutEngine& e) {
+        if (e.onStatusChange)
+            e.onStatusChange(isActive, message);
+    });
+}
+
+void GlobalShortcutEngine::reportBindingTriggered(const QUuid& bindingID)
+{
+    onMainQueue([bindingID](GlobalShortcutEngine& e) {
+        if (e.onBindingTriggered)
+            e.onBindingTriggered(bindingID);
+    });
+}
+
+void GlobalShortcutEngine::reportBindingExecutionFailed(const QUuid& bindingID, const QString& message)
+{
+    onMainQueue([bindingID, message](GlobalShortcutEngine& e) {
+        if (e.onBindingExecutionFailed)
+            e.onBindingExecutionFailed(bindingID, message);
+    });
+}
+
+// MARK: The tap
+
+bool GlobalShortcutEngine::installEventTap()
+{
+    if (m_eventTap) {
+        if (!m_eventTap->isEnabled())
+            m_eventTap->setEnabled(true);
+        if (m_eventTap->isEnabled()) {
+            resetInputStateAfterInstall();
+            reportStatus(true, std::nullopt);
+            return true;
+        }
+        removeEventTap(true);
+    }
+
+    auto context = std::make_shared<EventTapCallbackContext>();
+    context->engine = weak_from_this();
+    const auto callback = [context](InputEvent& event) { return eventTapCallback(context, event); };
+    auto tap = m_eventTaps.createSessionTap(platform::TapPlacement::head, tapEventMask, callback);
+    if (!tap)
+        tap = m_eventTaps.createSessionTap(platform::TapPlacement::tail, tapEventMask, callback);
+    if (!tap) {
+        const TAVPermissionSnapshot permissions{
+            m_inputAccess.preflightListenAccess(), m_inputAccess.preflightPostAccess()};
+        reportStatus(
+            false, permissions.bothGranted() ? statusRefusedDespitePermissions : permissions.summaryText());
+        return false;
+    }
+    if (!tap->attach(m_eventThread->runLoop())) {
+        tap->invalidate();
+        reportStatus(false, statusNoRunLoopSource);
+        return false;
+    }
+    m_callbackContext = std::move(context);
+    m_eventTap = std::move(tap);
+    m_eventTap->setEnabled(true);
+    if (m_eventTap->isEnabled()) {
+        m_eventTapRecovery.attemptedReenable = false;
+        resetInputStateAfterInstall();
+        reportStatus(true, std::nullopt);
+        return true;
+    }
+    removeEventTap(true);
+    reportStatus(false, statusDisabledImmediately);
+    return false;
+}
+
+void GlobalShortcutEngine::resetInputStateAfterInstall()
+{
+    m_pendingHoldState.reset();
+    m_currentModifiers = combinedSessionModifiers();
+    cancelKeyboardSequence(true);
+    resetModifierOnlyTracking();
+}
+
+void GlobalShortcutEngine::removeEventTap(bool replayingBufferedEvents)
+{
+    m_syntheticKeyboardEmitter->cancelPendingEmissions();
+    if (m_eventTap) {
+        m_eventTap->setEnabled(false);
+        m_eventTap->invalidate();
+        m_eventTap.reset();
+    }
+    if (m_callbackContext) {
+        m_callbackContext->engine.reset();
+        m_callbackContext.reset();
+    }
+    clearInputState(replayingBufferedEvents);
+    m_horizontalFailureReportTimes.clear();
+    m_volumeFailureReportTimes.clear();
+    m_applicationIdentityPending = false;
+}
+
+TapDecision GlobalShortcutEngine::eventTapCallback(
+    const std::shared_ptr<EventTapCallbackContext>& context, InputEvent& event)
+{
+    const auto engine = context ? context->engine.lock() : nullptr;
+    if (!engine)
+        return TapDecision::pass;
+    return engine->handleEvent(event);
+}
+
+TapDecision GlobalShortcutEngine::handleEvent(InputEvent& event)
+{
+    switch (event.type) {
+    case InputEventType::tapDisabledByTimeout:
+    case InputEventType::tapDisabledByUserInput:
+        handleEventTapDisabled();
+        return TapDecision::swallow;
+    default:
+        break;
+    }
+    if (event.userData == syntheticEventMarker)
+        return TapDecision::pass;
+    if (noteEventTargetProcess(event) || m_applicationIdentityPending)
+        return handleEventWhileApplicationIdentityPending(event);
+    switch (event.type) {
+    case InputEventType::leftMouseDown:
+    case InputEventType::rightMouseDown:
+    case InputEventType::otherMouseDown:
+        return handleMouseDown(event);
+    case InputEventType::leftMouseUp:
+    case InputEventType::rightMouseUp:
+    case InputEventType::otherMouseUp:
+        return handleMouseUp(event);
+    case InputEventType::leftMouseDragged:
+    case InputEventType::rightMouseDragged:
+    case InputEventType::otherMouseDragged:
+        return handleMouseDragged(event);
+    case InputEventType::keyDown:
+        return handleKeyDown(event);
+    case InputEventType::keyUp:
+        return handleKeyUp(event);
+    case InputEventType::flagsChanged:
+        return handleFlagsChanged(event);
+    case InputEventType::scrollWheel:
+        return handleScrollWheel(event);
+    default:
+        return TapDecision::pass;
+    }
+}
+
+void GlobalShortcutEngine::clearInputState(bool replayingBufferedEvents)
+{
+    cancelKeyboardSequence(replayingBufferedEvents);
+    m_inputSuppressionState = {};
+    m_heldKeyCodes.clear();
+    m_heldMouseButtons.clear();
+    m_pendingHoldState.reset();
+    resetScrollTriggerState();
+    m_horizontalScrollGestureState = {};
+    m_currentModifiers = {};
+    resetModifierOnlyTracking();
+}
+
+void GlobalShortcutEngine::resetModifierOnlyTracking()
+{
+    m_modifierOnlyCandidate.reset();
+    m_modifierSequenceInterrupted = false;
+    m_modifierSequenceCommitted = false;
+    m_suppressStandaloneFunctionSequence = false;
+}
+
+void GlobalShortcutEngine::handleEventTapDisabled()
+{
+    clearInputState(true);
+    if (!m_eventTap) {
+        reportStatus(false, statusTapLost);
+        return;
+    }
+    // The tap is never removed inside its own callback; the removal waits for the next turn.
+    if (m_eventTapRecovery.attemptedReenable) {
+        laterOnEventThread([](GlobalShortcutEngine& e) {
+            e.removeEventTap(false);
+            e.reportStatus(false, statusDisabledAgain);
+        });
+        return;
+    }
+    m_eventTapRecovery.attemptedReenable = true;
+    m_eventTap->setEnabled(true);
+    if (m_eventTap->isEnabled()) {
+        reportStatus(true, std::nullopt);
+        return;
+    }
+    laterOnEventThread([](GlobalShortcutEngine& e) {
+        e.removeEventTap(false);
+        e.reportStatus(false, statusNotRestored);
+    });
+}
+
+bool GlobalShortcutEngine::noteEventTargetProcess(const InputEvent& event)
+{
+    if (event.targetProcessIdentifier <= 0)
+        return false;
+    const auto target
+        = qint32(std::min<qint64>(event.targetProcessIdentifier, std::numeric_limits<qint32>::max()));
+    if (m_activeApplicationContext.processIdentifier == target)
+        return false;
+    m_activeApplicationContext = {std::nullopt, target};
+    m_applicationIdentityPending = true;
+    cancelKeyboardSequence(false);
+    m_pendingHoldState.reset();
+    resetScrollTriggerState();
+    m_horizontalScrollGestureState.interrupt();
+    m_currentModifiers = {};
+    resetModifierOnlyTracking();
+    // The suppression sets and the held inputs stay, so releases of swallowed presses stay swallowed.
+    return true;
+}
+
+TapDecision GlobalShortcutEngine::handleEventWhileApplicationIdentityPending(const InputEvent& event)
+{
+    if (event.type == InputEventType::keyUp) {
+        m_heldKeyCodes.remove(event.keyCode);
+        return m_inputSuppressionState.keyCodes.remove(event.keyCode) ? TapDecision::swallow
+                                                                      : TapDecision::pass;
+    }
+    if (isMouseUp(event.type)) {
+        m_heldMouseButtons.remove(event.mouseButton);
+        return m_inputSuppressionState.mouseButtons.remove(event.mouseButton) ? TapDecision::swallow
+                                                                              : TapDecision::pass;
+    }
+    return TapDecision::pass;
+}
+
+ApplicationIdentity GlobalShortcutEngine::frontmostApplicationIdentity() const
+{
+    return ApplicationIdentity::of(m_workspace.frontmostApplication());
+}
+
+ShortcutModifiers GlobalShortcutEngine::combinedSessionModifiers() const
+{
+    return {platform::modifierBitsFromFlags(
+        m_eventPosting.modifierFlags(platform::EventSourceState::combinedSession))};
+}
+
+void GlobalShortcutEngine::updateActiveApplication(const ApplicationIdentity& identity)
+{
+    const bool wasPending = m_applicationIdentityPending;
+    m_activeApplicationContext = identity;
+    m_applicationIdentityPending = false;
+    if (!identity.bundleIdentifier || !identity.processIdentifier) {
+        cancelKeyboardSequence(false);
+        m_pendingHoldState.reset();
+        if (m_modifierOnlyCandidate)
+            cancelModifierOnlyCandidate();
+        resetScrollTriggerState();
+        m_horizontalScrollGestureState.interrupt();
+        return;
+    }
+    resetScrollTriggerState();
+    m_horizontalScrollGestureState.interrupt();
+    if (m_keyboardSequenceState.context
+        && !m_keyboardSequenceState.context->matchesApplication(
+            identity.bundleIdentifier, identity.processIdentifier))
+        cancelKeyboardSequence(false);
+    if (m_modifierOnlyCandidate
+        && !belongsTo(m_modifierOnlyCandidate->frontmostBundleIdentifier,
+            m_modifierOnlyCandidate->frontmostProcessIdentifier, identity))
+        cancelModifierOnlyCandidate();
+    if (m_pendingHoldState
+        && !belongsTo(m_pendingHoldState->frontmostBundleIdentifier,
+            m_pendingHoldState->frontmostProcessIdentifier, identity))
+        m_pendingHoldState.reset();
+    // While the identity was pending, modifier changes went unseen.
+    if (wasPending)
+        m_currentModifiers = combinedSessionModifiers();
+}
+
+// MARK: Input handlers
+
+// Only single-key presses with normal-press shortcuts are matched so far: key sequences, holds and
+// modifier-only presses pass untouched until they are handled.
+TapDecision GlobalShortcutEngine::handleKeyDown(InputEvent& event)
+{
+    const qint64 keyCode = event.keyCode;
+    const bool isRepeat = event.isAutorepeat;
+    const bool wasHeld = m_heldKeyCodes.contains(keyCode);
+    if (!wasHeld) {
+        m_heldKeyCodes.insert(keyCode);
+        if (!isRepeat)
+            m_keyboardChordProgress.keyCodes.append(keyCode);
+        resetScrollTriggerState();
+        m_horizontalScrollGestureState.interrupt();
+    }
+    if (m_inputSuppressionState.keyCodes.contains(keyCode))
+        return TapDecision::swallow;
+    if (isRepeat || wasHeld)
+        return TapDecision::pass;
+
+    const ShortcutTrigger trigger
+        = ShortcutTrigger::keyboard(m_keyboardChordProgress.keyCodes, modifiersOf(event));
+    const QList<ShortcutBinding> candidates
+        = m_bindings.runtimeCandidates(trigger, m_activeApplicationContext.bundleIdentifier);
+    const bool hasHoldCandidate = std::any_of(candidates.begin(), candidates.end(),
+        [](const ShortcutBinding& b) { return b.activationMode == ShortcutActivationMode::holdToTrigger; });
+    if (candidates.isEmpty() || hasHoldCandidate) {
+        m_keyboardChordProgress.keyCodes.clear();
+        return TapDecision::pass;
+    }
+    resetKeyboardSequenceState();
+    queueMatchedExecution(m_activeApplicationContext, trigger, candidates.front().id);
+    m_inputSuppressionState.keyCodes.insert(keyCode);
+    return TapDecision::swallow;
+}
+
+TapDecision GlobalShortcutEngine::handleKeyUp(InputEvent& event)
+{
+    const qint64 keyCode = event.keyCode;
+    m_sequenceElementIndexByHeldKeyCode.remove(keyCode);
+    if (m_heldKeyCodes.remove(keyCode)) {
+        if (!m_keyboardSequenceState.context)
+            m_keyboardChordProgress.keyCodes.removeAll(keyCode);
+        resetScrollTriggerState();
+        m_horizontalScrollGestureState.interrupt();
+    }
+    return m_inputSuppressionState.keyCodes.remove(keyCode) ? TapDecision::swallow : TapDecision::pass;
+}
+
+TapDecision GlobalShortcutEngine::handleFlagsChanged(InputEvent&)
+{
+    return TapDecision::pass;
+}
+
+TapDecision GlobalShortcutEngine::handleMouseDown(InputEvent&)
+{
+    return TapDecision::pass;
+}
+
+TapDecision GlobalShortcutEngine::handleMouseUp(InputEvent&)
+{
+    return TapDecision::pass;
+}
+
+TapDecision GlobalShortcutEngine::handleMouseDragged(InputEvent&)
+{
+    return TapDecision::pass;
+}
+
+TapDecision GlobalShortcutEngine::handleScrollWheel(InputEvent&)
+{
+    return TapDecision::pass;
+}
+
+void GlobalShortcutEngine::cancelModifierOnlyCandidate()
+{
+    if (m_pendingHoldState && m_pendingHoldState->inputTrigger.kind == ShortcutTrigger::Kind::modifiersOnly)
+        m_pendingHoldState.reset();
+    m_modifierSequenceInterrupted = true;
+    m_modifierOnlyCandidate.reset();
+}
+
+// MARK: Execution
+
+void GlobalShortcutEngine::queueMatchedExecution(const ApplicationIdentity& frontmost,
+    const ShortcutTrigger& trigger, const QUuid& bindingID, const std::optional<QPointF>& pointerLocation)
+{
+    laterOnEventThread([frontmost, trigger, bindingID, pointerLocation](GlobalShortcutEngine& e) {
+        e.executeMatchedBinding(frontmost, trigger, bindingID, pointerLocation);
+    });
+}
+
+void GlobalShortcutEngine::queueResolvedExecution(
+    const ApplicationIdentity& frontmost, const ShortcutBinding& binding, const ShortcutTrigger& trigger)
+{
+    laterOnEventThread([frontmost, binding, trigger](GlobalShortcutEngine& e) {
+        e.executeResolvedBinding(frontmost, binding, trigger);
+    });
+}
+
+bool GlobalShortcutEngine::isStillInApplication(const ApplicationIdentity& snapshot)
+{
+    return tapIsEnabled()
+        && loweredBundleIdentifier(m_activeApplicationContext.bundleIdentifier)
+        == loweredBundleIdentifier(snapshot.bundleIdentifier)
+        && m_activeApplicationContext.processIdentifier == snapshot.processIdentifier;
+}
+
+void GlobalShortcutEngine::executeMatchedBinding(const ApplicationIdentity& snapshot,
+    const ShortcutTrigger& trigger, const std::optional<QUuid>& bindingID,
+    const std::optional<QPointF>& pointerLocation)
+{
+    if (!isStillInApplication(snapshot))
+        return;
+    const QList<ShortcutBinding> candidates
+        = m_bindings.runtimeCandidates(trigger, snapshot.bundleIdentifier);
+    const auto first = std::find_if(candidates.begin(), candidates.end(),
+        [](const ShortcutBinding& b) { return b.activationMode == ShortcutActivationMode::normalPress; });
+    if (first == candidates.end())
+        return;
+    // Edited since the input so that another shortcut now comes first: the input meant the old one.
+    if (bindingID && *bindingID != first->id)
+        return;
+    execute(*first, pointerLocation, snapshot.bundleIdentifier);
+}
+
+void GlobalShortcutEngine::executeResolvedBinding(
+    const ApplicationIdentity& snapshot, const ShortcutBinding& binding, const ShortcutTrigger& trigger)
+{
+    if (!isStillInApplication(snapshot))
+        return;
+    const QList<ShortcutBinding>& bindings = m_bindings.bindings();
+    const auto current = std::find_if(
+        bindings.begin(), bindings.end(), [&](const ShortcutBinding& b) { return b.id == binding.id; });
+    if (current == bindings.end())
+        return;
+    if (!(*current == binding) || !current->isEnabled || !current->isRuntimeEligible()
+        || !current->hasInputIdentity(trigger))
+        return;
+    const QList<ShortcutBinding> candidates
+        = m_bindings.runtimeCandidates(trigger, snapshot.bundleIdentifier);
+    if (std::none_of(candidates.begin(), candidates.end(),
+            [&](const ShortcutBinding& b) { return b.id == binding.id; }))
+        return;
+    execute(*current, std::nullopt, std::nullopt);
+}
+
+void GlobalShortcutEngine::execute(const ShortcutBinding& binding,
+    const std::optional<QPointF>& pointerLocation, const std::optional<QString>& frontmostBundleIdentifier)
+{
+    ShortcutAction action = binding.action;
+    if (binding.triggerInterpretation.kind == ShortcutTriggerInterpretation::Kind::sectionAsHyper) {
+        const auto hyper = binding.hyperOutputAction();
+        if (!hyper) {
+            reportBindingExecutionFailed(binding.id, failureHyperOutput);
+            return;
+        }
+        action = *hyper;
+    }
+    // Horizontal scrolling is done by rewriting the scroll events themselves, never from here.
+    if (action.isHorizontalScroll()) {
+        reportBindingExecutionFailed(binding.id, failureHorizontalScrollWithoutScroll);
+        return;
+    }
+    if (action.kind == ShortcutAction::Kind::increaseVolume
+        || action.kind == ShortcutAction::Kind::decreaseVolume) {
+        m_systemVolumeController->adjust(action.kind == ShortcutAction::Kind::increaseVolume
+                ? SystemVolumeAdjustment::increase
+                : SystemVolumeAdjustment::decrease,
+            binding.id);
+        return;
+    }
+    const ShortcutModifiers releasedModifiers = binding.trigger.kind == ShortcutTrigger::Kind::modifiersOnly
+            && binding.activationMode == ShortcutActivationMode::normalPress
+        ? binding.trigger.modifiers
+        : ShortcutModifiers{};
+    const bool targetsPointer = pointerLocation && binding.isFinderPointerTargetAction()
+        && frontmostBundleIdentifier
+        && bundleIdentifierKey(*frontmostBundleIdentifier) == QStringLiteral("com.apple.finder");
+    auto completion
+        = [weak = weak_from_this(), bindingID = binding.id](const BuiltInActionExecutor::Result& result) {
+              if (const auto engine = weak.lock())
+                  engine->completeExecution(result, bindingID);
+          };
+    if (targetsPointer)
+        m_builtInActionExecutor->executeTargetingPointer(
+            action, releasedModifiers, *pointerLocation, completion);
+    else
+        m_builtInActionExecutor->execute(action, releasedModifiers, completion);
+}
+
+void GlobalShortcutEngine::completeExecution(
+    const BuiltInActionExecutor::Result& result, const QUuid& bindingID)
+{
+    if (result)
+        reportBindingExecutionFailed(bindingID, result->description());
+    else
+        reportBindingTriggered(bindingID);
+}
+
+void GlobalShortcutEngine::reportVolumeFailure(
+    SystemVolumeController::Failure failure, const QUuid& bindingID)
+{
+    if (m_volumeFailureReportTimes.admit(bindingID, m_scheduler.clock().uptime()))
+        reportBindingExecutionFailed(bindingID, SystemVolumeController::description(failure));
+}
+
+void GlobalShortcutEngine::reportHorizontalScrollFailure(const QUuid& bindingID, double timestamp)
+{
+    if (m_horizontalFailureReportTimes.admit(bindingID, timestamp))
+        reportBindingExecutionFailed(bindingID, failureScrollConversion);
+}
+
+} // namespace tav

@@ -1,0 +1,368 @@
+#pragma once
+// The input engine: one event tap on its own event thread, the matching state
+// the input handlers keep, and the action outputs. The controller calls it
+// from the main thread; every report comes back on the main queue.
+
+#include "TAV/BuiltInActionExecutor.h"
+#include "TAV/EventThreadOwner.h"
+#include "TAV/GlobalShortcutEngineInterface.h"
+#include "TAV/HorizontalScrollExecutor.h"
+#include "TAV/ShortcutBinding.h"
+#include "TAV/SyntheticKeyboardEvents.h"
+#include "TAV/SystemVolumeController.h"
+
+#include "platform/Platform.h"
+
+#include <QHash>
+#include <QList>
+#include <QPointF>
+#include <QSet>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace tav {
+
+/// The application input is matched for. A bundle identifier is trimmed; without one the process
+/// identifier is absent too.
+struct ApplicationIdentity {
+    std::optional<QString> bundleIdentifier;
+    std::optional<qint32> processIdentifier;
+
+    /// Trimmed bundle identifier and process identifier; both absent for no application, a terminated
+    /// one, or one without a bundle identifier.
+    static ApplicationIdentity of(const std::optional<platform::RunningApplication>& application);
+
+    bool operator==(const ApplicationIdentity&) const = default;
+};
+
+/// The shortcut list the engine matches against, with what matching needs worked out once per list:
+/// each shortcut's eligibility and input identity, and for every input identity its shortcuts in list
+/// order. Answers the same as ShortcutBinding::runtimeCandidates over the whole list.
+class ShortcutCandidateIndex {
+public:
+    /// What is known of the shortcut at the same position of bindings().
+    struct Entry {
+        /// Enabled and runtime-eligible.
+        bool isActive = false;
+        /// The trigger it fires on, when it has an input identity.
+        std::optional<ShortcutTrigger> inputIdentity;
+
+        bool operator==(const Entry&) const = default;
+    };
+
+    ShortcutCandidateIndex() = default;
+    explicit ShortcutCandidateIndex(QList<ShortcutBinding> bindings);
+
+    const QList<ShortcutBinding>& bindings() const { return m_bindings; }
+    const QList<Entry>& entries() const { return m_entries; }
+    /// Some active shortcut has a scroll trigger.
+    bool hasScrollBindings() const { return m_hasScrollBindings; }
+
+    /// The ranked shortcuts `input` fires in the frontmost application. An input no shortcut has
+    /// costs one hash lookup and allocates nothing.
+    QList<ShortcutBinding> runtimeCandidates(
+        const ShortcutTrigger& input, const std::optional<QString>& frontmostBundleIdentifier) const;
+
+private:
+    QList<ShortcutBinding> m_bindings;
+    QList<Entry> m_entries;
+    QHash<ShortcutTrigger, QList<ShortcutBinding>> m_byTrigger;
+    bool m_hasScrollBindings = false;
+};
+
+/// Per-shortcut throttle of failure reports: after a report, further failures of that shortcut within
+/// the window are dropped. A time earlier than the last report (a clock or time stamp that went back)
+/// reports again.
+class FailureReportThrottle {
+public:
+    explicit FailureReportThrottle(double window)
+        : m_window(window)
+    {
+    }
+
+    /// Whether a failure of `bindingID` at `time` (seconds) is reported; a reported one opens a new
+    /// window.
+    bool admit(const QUuid& bindingID, double time);
+    /// Forgets the shortcuts that are not in `bindings`.
+    void retain(const QList<ShortcutBinding>& bindings);
+    void clear() { m_lastReportTimes.clear(); }
+    const QHash<QUuid, double>& lastReportTimes() const { return m_lastReportTimes; }
+
+private:
+    double m_window;
+    QHash<QUuid, double> m_lastReportTimes;
+};
+
+/// Inputs whose press was consumed, so that their repeats and their release are consumed too.
+struct InputSuppressionState {
+    QSet<qint64> keyCodes;
+    QSet<qint64> mouseButtons;
+
+    bool operator==(const InputSuppressionState&) const = default;
+};
+
+/// The keys pressed in turn since the last reset, in order.
+struct KeyboardChordProgress {
+    QList<qint64> keyCodes;
+
+    bool operator==(const KeyboardChordProgress&) const = default;
+};
+
+/// A key sequence that has started and is not resolved yet.
+struct KeyboardSequenceRuntimeContext {
+    /// Lower-cased.
+    std::optional<QString> originalBundleIdentifier;
+    std::optional<qint32> originalProcessIdentifier;
+    ShortcutTrigger trigger;
+    std::optional<ShortcutBinding> exactFallbackBinding;
+    std::optional<ShortcutTrigger> exactFallbackTrigger;
+    std::optional<qsizetype> exactFallbackElementCount;
+    bool exactFallbackRequiresReleaseResolution = false;
+    QSet<qint64> exactFallbackRequiredKeyCodes;
+    bool requiresPhysicalActivationResolution = false;
+    bool physicalActivationResolved = false;
+    std::optional<ShortcutBinding> resolvedPhysicalBinding;
+
+    /// The sequence was typed into this application (bundle identifiers ignoring case).
+    bool matchesApplication(
+        const std::optional<QString>& bundleIdentifier, const std::optional<qint32>& processIdentifier) const;
+
+    bool operator==(const KeyboardSequenceRuntimeContext&) const = default;
+};
+
+struct KeyboardSequenceRuntimeState {
+    std::optional<KeyboardSequenceRuntimeContext> context;
+
+    bool operator==(const KeyboardSequenceRuntimeState&) const = default;
+};
+
+/// What must stay held for a pending hold to count.
+struct HoldInputRequirements {
+    QSet<qint64> keyCodes;
+    std::optional<qint64> mouseButton;
+    ShortcutModifiers modifiers;
+
+    bool operator==(const HoldInputRequirements&) const = default;
+};
+
+/// The scroll gesture a scroll trigger accumulates.
+struct ScrollTriggerRuntimeContext {
+    QUuid bindingID;
+    ShortcutTrigger::ScrollDirection direction = ShortcutTrigger::ScrollDirection::up;
+    std::optional<qint64> keyCode;
+    ShortcutModifiers modifiers;
+    /// Lower-cased.
+    std::optional<QString> frontmostBundleIdentifier;
+    std::optional<qint32> frontmostProcessIdentifier;
+    bool isContinuous = false;
+
+    bool operator==(const ScrollTriggerRuntimeContext&) const = default;
+};
+
+/// Scroll-trigger accumulation; a default-made value is the fresh state.
+struct ScrollTriggerRuntimeState {
+    std::optional<ScrollTriggerRuntimeContext> context;
+    double accumulatedMagnitude = 0;
+    std::optional<double> lastEventTimestamp;
+    std::optional<double> lastFireTimestamp;
+    bool claimedPhysicalGesture = false;
+
+    bool operator==(const ScrollTriggerRuntimeState&) const = default;
+};
+
+class GlobalShortcutEngine final : public GlobalShortcutEngineInterface,
+                                   public std::enable_shared_from_this<GlobalShortcutEngine> {
+public:
+    /// Seconds a public operation waits for the event thread before it gives up.
+    static constexpr double eventThreadAnswerLimit = 2.0;
+    /// Per-shortcut windows of the throttled failure reports.
+    static constexpr double volumeFailureReportWindow = 2.5;
+    static constexpr double horizontalScrollFailureReportWindow = 2.0;
+
+    /// The user info of one installed tap. Removing the tap clears `engine`, so a callback still in
+    /// flight passes its event.
+    struct EventTapCallbackContext {
+        std::weak_ptr<GlobalShortcutEngine> engine;
+    };
+    struct EventTapRecoveryRuntime {
+        /// The one automatic re-enable of this installation was used.
+        bool attemptedReenable = false;
+    };
+    /// A withheld key event kept for replay.
+    struct BufferedKeyboardEvent {
+        platform::InputEvent event;
+        qsizetype sequenceElementIndex = 0;
+    };
+    /// A modifier-only press that may still fire.
+    struct ModifierOnlyCandidate {
+        std::optional<QUuid> normalBindingID;
+        ShortcutTrigger trigger;
+        bool hasHoldBindings = false;
+        /// As stored in the active application context (not lower-cased).
+        std::optional<QString> frontmostBundleIdentifier;
+        std::optional<qint32> frontmostProcessIdentifier;
+    };
+    /// A hold-to-trigger press in progress.
+    struct PendingHoldState {
+        ShortcutTrigger inputTrigger;
+        /// Seconds of uptime.
+        double startedAt = 0;
+        std::optional<ShortcutBinding> normalBinding;
+        QList<ShortcutBinding> holdBindings;
+        HoldInputRequirements requirements;
+        std::optional<QString> frontmostBundleIdentifier;
+        std::optional<qint32> frontmostProcessIdentifier;
+        std::optional<double> releaseElapsed;
+    };
+
+    /// The outputs the controller makes. The built-in actions (keyboard output through the emitter,
+    /// the next input language, Finder, the pointer click) the engine makes itself over the platform.
+    struct Outputs {
+        std::shared_ptr<SystemVolumeController> systemVolumeController;
+        std::shared_ptr<HorizontalScrollExecutor> horizontalScrollExecutor;
+        std::shared_ptr<SyntheticKeyboardEmitting> syntheticKeyboardEmitter;
+    };
+
+    /// Starts the event thread and waits until it runs, wires the volume callbacks and observes
+    /// application activations. The tap is installed by start().
+    static std::shared_ptr<GlobalShortcutEngine> make(const platform::Platform& platform, Outputs outputs);
+    /// Removes the activation observer, then shuts down.
+    ~GlobalShortcutEngine() override;
+    GlobalShortcutEngine(const GlobalShortcutEngine&) = delete;
+    GlobalShortcutEngine& operator=(const GlobalShortcutEngine&) = delete;
+
+    void updateBindings(const QList<ShortcutBinding>& bindings) override;
+    void clearPendingHold() override;
+    bool isEventTapEnabled() override;
+    bool start() override;
+    bool restart() override;
+    void stop() override;
+    void shutdown() override;
+
+private:
+    struct PrivateToken { };
+
+public:
+    GlobalShortcutEngine(PrivateToken, const platform::Platform& platform, Outputs outputs);
+
+private:
+    // Runs `body` on the event thread: inline when already there, else handed over and waited for at
+    // most eventThreadAnswerLimit. Absent when the thread refused, did not answer in time, or the
+    // engine was gone when the body's turn came.
+    template <typename Result>
+    std::optional<Result> onEventThread(std::function<Result(GlobalShortcutEngine&)> body);
+    // Hands `work` to the event thread without waiting (inline when already there).
+    void toEventThread(std::function<void(GlobalShortcutEngine&)> work);
+    // Runs `work` later on the event thread, never inline.
+    void laterOnEventThread(std::function<void(GlobalShortcutEngine&)> work);
+
+    // Bindings
+    void applyBindings(ShortcutCandidateIndex index);
+    void cancelKeyboardSequence(bool replayingBufferedEvents);
+    void resetKeyboardSequenceState();
+    void replayBufferedKeyboardEvents(qsizetype from, const KeyboardSequenceRuntimeContext& context);
+
+    // Reports, delivered on the main queue.
+    void reportStatus(bool isActive, const std::optional<QString>& message);
+    void reportBindingTriggered(const QUuid& bindingID);
+    void reportBindingExecutionFailed(const QUuid& bindingID, const QString& message);
+    template <typename Call> void onMainQueue(Call call);
+
+    // The tap
+    bool installEventTap();
+    bool tapIsEnabled() const { return m_eventTap && m_eventTap->isEnabled(); }
+    void resetInputStateAfterInstall();
+    void removeEventTap(bool replayingBufferedEvents);
+    static platform::TapDecision eventTapCallback(
+        const std::shared_ptr<EventTapCallbackContext>& context, platform::InputEvent& event);
+    platform::TapDecision handleEvent(platform::InputEvent& event);
+    void handleEventTapDisabled();
+    bool noteEventTargetProcess(const platform::InputEvent& event);
+    platform::TapDecision handleEventWhileApplicationIdentityPending(const platform::InputEvent& event);
+    // Clears what the handlers know of keys, buttons and gestures in progress.
+    void clearInputState(bool replayingBufferedEvents);
+    void resetModifierOnlyTracking();
+    ApplicationIdentity frontmostApplicationIdentity() const;
+    void updateActiveApplication(const ApplicationIdentity& identity);
+    ShortcutModifiers combinedSessionModifiers() const;
+
+    // Input handlers: each passes the event (possibly rewritten in place) or swallows it.
+    platform::TapDecision handleKeyDown(platform::InputEvent& event);
+    platform::TapDecision handleKeyUp(platform::InputEvent& event);
+    platform::TapDecision handleFlagsChanged(platform::InputEvent& event);
+    platform::TapDecision handleMouseDown(platform::InputEvent& event);
+    platform::TapDecision handleMouseUp(platform::InputEvent& event);
+    platform::TapDecision handleMouseDragged(platform::InputEvent& event);
+    platform::TapDecision handleScrollWheel(platform::InputEvent& event);
+    void cancelModifierOnlyCandidate();
+    void resetScrollTriggerState() { m_scrollRuntimeState = {}; }
+
+    // Execution of matched shortcuts, queued by the handlers to run after the tap callback.
+    void queueMatchedExecution(const ApplicationIdentity& frontmost, const ShortcutTrigger& trigger,
+        const QUuid& bindingID, const std::optional<QPointF>& pointerLocation = std::nullopt);
+    void queueResolvedExecution(
+        const ApplicationIdentity& frontmost, const ShortcutBinding& binding, const ShortcutTrigger& trigger);
+    bool isStillInApplication(const ApplicationIdentity& snapshot);
+    void executeMatchedBinding(const ApplicationIdentity& snapshot, const ShortcutTrigger& trigger,
+        const std::optional<QUuid>& bindingID, const std::optional<QPointF>& pointerLocation);
+    void executeResolvedBinding(
+        const ApplicationIdentity& snapshot, const ShortcutBinding& binding, const ShortcutTrigger& trigger);
+    void execute(const ShortcutBinding& binding, const std::optional<QPointF>& pointerLocation,
+        const std::optional<QString>& frontmostBundleIdentifier);
+    void completeExecution(const BuiltInActionExecutor::Result& result, const QUuid& bindingID);
+    void reportVolumeFailure(SystemVolumeController::Failure failure, const QUuid& bindingID);
+    void reportHorizontalScrollFailure(const QUuid& bindingID, double timestamp);
+
+    // Services
+    platform::Scheduler& m_scheduler;
+    platform::EventTaps& m_eventTaps;
+    platform::EventPosting& m_eventPosting;
+    platform::InputAccess& m_inputAccess;
+    platform::Workspace& m_workspace;
+    std::shared_ptr<platform::Queue> m_mainQueue;
+
+    // Outputs
+    std::shared_ptr<SystemVolumeController> m_systemVolumeController;
+    std::shared_ptr<HorizontalScrollExecutor> m_horizontalScrollExecutor;
+    std::shared_ptr<SyntheticKeyboardEmitting> m_syntheticKeyboardEmitter;
+    std::shared_ptr<BuiltInActionExecutor> m_builtInActionExecutor;
+
+    // Declared before the tap, so the tap goes first when the engine is destroyed.
+    std::unique_ptr<EventThreadOwner> m_eventThread;
+    std::mutex m_shutdownLock;
+    bool m_didShutdown = false; // guarded by m_shutdownLock
+
+    // Everything from here on is event-thread state, except the activation observer.
+    std::unique_ptr<platform::EventTap> m_eventTap;
+    std::shared_ptr<EventTapCallbackContext> m_callbackContext;
+    EventTapRecoveryRuntime m_eventTapRecovery;
+    ApplicationIdentity m_activeApplicationContext;
+    bool m_applicationIdentityPending = false;
+    ShortcutCandidateIndex m_bindings;
+    bool m_hasScrollBindings = false;
+    InputSuppressionState m_inputSuppressionState;
+    QSet<qint64> m_heldKeyCodes;
+    QSet<qint64> m_heldMouseButtons;
+    KeyboardChordProgress m_keyboardChordProgress;
+    KeyboardSequenceRuntimeState m_keyboardSequenceState;
+    QList<BufferedKeyboardEvent> m_bufferedKeyboardEvents;
+    QHash<qint64, qsizetype> m_sequenceElementIndexByHeldKeyCode;
+    std::optional<QUuid> m_keyboardSequenceTimeoutToken;
+    ScrollTriggerRuntimeState m_scrollRuntimeState;
+    HorizontalScrollGestureState m_horizontalScrollGestureState;
+    FailureReportThrottle m_horizontalFailureReportTimes{horizontalScrollFailureReportWindow};
+    FailureReportThrottle m_volumeFailureReportTimes{volumeFailureReportWindow};
+    std::optional<PendingHoldState> m_pendingHoldState;
+    std::optional<platform::ObserverId> m_workspaceActivationObserver; // main thread
+    ShortcutModifiers m_currentModifiers;
+    std::optional<ModifierOnlyCandidate> m_modifierOnlyCandidate;
+    bool m_modifierSequenceInterrupted = false;
+    bool m_modifierSequenceCommitted = false;
+    bool m_suppressStandaloneFunctionSequence = false;
+};
+
+} // namespace tav
