@@ -7,7 +7,7 @@ ifneq ($(CI),)
 CMAKE_ARGS += -DTAV_WERROR=ON
 endif
 
-.PHONY: all deps configure build test run bench sanitize tsan format clean
+.PHONY: all deps configure build test run screenshots bench sanitize tsan format clean
 
 all: build
 
@@ -25,6 +25,10 @@ test: build
 
 run: build
 	$(BUILD)/TAV/tav
+
+# What the main window shows, rendered offscreen into $(BUILD)/screenshots/.
+screenshots: build
+	QT_QPA_PLATFORM=offscreen $(BUILD)/tools/tav_screenshot $(BUILD)/screenshots/main-window.png
 
 bench: deps
 	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_ARGS)

@@ -1,22 +1,92 @@
 #pragma once
-// The application's entry: builds the main window and runs the event loop.
+// The application: its main window, its tray menu and Help command, the window
+// lifecycle, and the program entry that starts one running instance per user.
+
+#include "TAV/AppDelegate.h"
+#include "TAV/TAVApplicationWindowHost.h"
+#include "TAV/TAVMenuBarMenu.h"
+#include "TAV/TAVWindowLifecycleCoordinator.h"
+#include "platform/LoginItemService.h"
+#include "platform/Platform.h"
 
 #include <QMainWindow>
+#include <QObject>
+#include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace tav {
 
-class TavimoApp {
+class SingleInstance;
+
+class TavimoApp : public QObject {
+    Q_OBJECT
 public:
-    static constexpr const char* mainWindowTitle = "TAV (Tavimo)";
-    static constexpr const char* mainWindowIdentifier = "TAVMainWindow";
+    static constexpr const char* mainWindowTitle = TAVWindowLifecycleCoordinator::mainWindowTitle;
+    static constexpr const char* mainWindowIdentifier = TAVWindowLifecycleCoordinator::mainWindowIdentifier;
+    static constexpr int mainWindowDefaultWidth = 1180;
+    static constexpr int mainWindowDefaultHeight = 800;
+
+    /// The Help menu's title in the main window's menu bar.
+    static QString helpMenuTitle() { return QStringLiteral("Help"); }
+    /// Command + "?" on macOS; Control takes Command's place here.
+    static QKeySequence helpShortcut() { return QKeySequence(Qt::CTRL | Qt::Key_Question); }
 
     /// The main window with its title, identifier and sizes.
     static std::unique_ptr<QMainWindow> makeMainWindow();
+    /// Gives the window its commands: the application menu with "Quit TAV", and a Help menu whose
+    /// one item, "TAV Help", runs `showHelp`. No command opens a further window.
+    static void installCommands(QMainWindow& window, std::function<void()> showHelp);
+
+    struct Options {
+        /// The program's arguments; a login-item launch is told by them.
+        QStringList arguments;
+        /// Whether the desktop has a tray for the menu-bar item.
+        bool trayAvailable = false;
+    };
+
+    /// `platform` and `loginItems` must outlive the application.
+    TavimoApp(platform::Platform platform, platform::LoginItemService& loginItems, Options options,
+        QObject* parent = nullptr);
+    ~TavimoApp() override;
+
+    /// Launches: decides whether this is a silent login-item launch, puts the item into the tray,
+    /// then shows the main window or keeps it hidden.
+    void launch();
+    /// Another launch of TAV asked for the window.
+    void reopen();
+    /// Reopen requests of later instances reach this application.
+    void listenForReopen(SingleInstance& instance);
+    /// The Help command: a modal help panel; ends a silent launch.
+    void showHelpPanel();
+
+    TAVWindowLifecycleCoordinator& coordinator() { return m_coordinator; }
+    TAVMenuBarMenu& menuBarMenu() { return m_menuBarMenu; }
+    const TAVActivationPresence& presence() const { return m_presence; }
+    /// Null until the window was first opened.
+    QMainWindow* mainWindow() const { return m_mainWindow.get(); }
 
     /// Program entry: returns the process exit code.
     static int main(int argc, char** argv);
+
+private:
+    bool isLoginItemLaunch(std::optional<bool> isDefaultLaunch) const;
+    /// The open action: the main window, made the first time, reported to the coordinator.
+    void openMainWindow();
+
+    platform::Platform m_platform;
+    platform::LoginItemService& m_loginItems;
+    Options m_options;
+    TAVActivationPresence m_presence;
+    TAVApplicationWindowHost m_windowHost;
+    TAVWindowLifecycleCoordinator m_coordinator;
+    AppDelegate m_delegate;
+    TAVMenuBarMenu m_menuBarMenu;
+    // The controller plugs in here: built in launch() between the two launch steps, handed to the
+    // coordinator through wire(), and shut down before the process ends.
+    std::shared_ptr<TAVRuntimeStateRefresher> m_controller;
+    std::unique_ptr<QMainWindow> m_mainWindow;
 };
 
 } // namespace tav

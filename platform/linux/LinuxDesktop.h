@@ -1,0 +1,82 @@
+#pragma once
+// The services of the Linux desktop TAV runs on, bundled as the virtual desktop
+// bundles its own. Global input has no backend here yet: listening and posting
+// report their access as not granted, taps and synthetic events are refused, and
+// asking for access does nothing (it never escalates privileges). There are no
+// keyboard input sources to switch and no audio output device to control.
+
+#include "platform/Platform.h"
+#include "platform/SystemScheduler.h"
+#include "platform/linux/LinuxWorkspace.h"
+#include "platform/linux/XdgAutostartLoginItemService.h"
+
+namespace tav::platform {
+
+/// Input access, taps and posting without an input backend: everything is refused.
+class LinuxInput final : public InputAccess, public EventTaps, public EventPosting {
+public:
+    bool preflightListenAccess() const override { return false; }
+    bool requestListenAccess() override { return false; }
+    bool preflightPostAccess() const override { return false; }
+    bool requestPostAccess() override { return false; }
+
+    std::unique_ptr<EventTap> createSessionTap(TapPlacement, EventTypeMask, EventTapCallback) override;
+
+    std::optional<EventSource> makeEventSource(EventSourceState) override { return std::nullopt; }
+    std::optional<InputEvent> makeKeyboardEvent(const EventSource&, qint64, bool) override;
+    std::optional<InputEvent> makeMouseEvent(const EventSource&, InputEventType, QPointF, qint64) override;
+    std::optional<InputEvent> copyEvent(const InputEvent&) override { return std::nullopt; }
+    quint64 modifierFlags(EventSourceState) const override { return 0; }
+    bool post(const InputEvent&) override { return false; }
+    bool postToProcess(qint32, const InputEvent&) override { return false; }
+};
+
+/// No keyboard input sources are known; none can be selected.
+class LinuxInputSources final : public InputSources {
+public:
+    std::optional<QList<KeyboardInputSource>> enabledKeyboardSources() const override
+    {
+        return QList<KeyboardInputSource>{};
+    }
+    std::optional<QString> currentKeyboardSourceIdentifier() const override { return std::nullopt; }
+    bool selectKeyboardSource(const QString&) override { return false; }
+};
+
+/// No output device whose volume TAV could read or change.
+class LinuxAudioOutput final : public AudioOutput {
+public:
+    std::optional<AudioDeviceId> defaultOutputDevice() const override { return std::nullopt; }
+    bool hasVolume(AudioDeviceId, quint32) const override { return false; }
+    bool isVolumeSettable(AudioDeviceId, quint32) const override { return false; }
+    std::optional<float> volume(AudioDeviceId, quint32) const override { return std::nullopt; }
+    bool setVolume(AudioDeviceId, quint32, float) override { return false; }
+    std::optional<std::array<quint32, 2>> preferredStereoChannels(AudioDeviceId) const override
+    {
+        return std::nullopt;
+    }
+};
+
+class LinuxDesktop {
+public:
+    /// `openUrl` hands links and folders to the desktop (default: its own opener).
+    explicit LinuxDesktop(LinuxWorkspace::UrlOpener openUrl = {});
+    LinuxDesktop(const LinuxDesktop&) = delete;
+    LinuxDesktop& operator=(const LinuxDesktop&) = delete;
+
+    Platform platform();
+
+    SystemScheduler& scheduler() { return m_scheduler; }
+    LinuxWorkspace& workspace() { return m_workspace; }
+    /// Open at Login for the running executable.
+    XdgAutostartLoginItemService& loginItems() { return m_loginItems; }
+
+private:
+    SystemScheduler m_scheduler;
+    LinuxWorkspace m_workspace;
+    LinuxInput m_input;
+    LinuxInputSources m_inputSources;
+    LinuxAudioOutput m_audio;
+    XdgAutostartLoginItemService m_loginItems;
+};
+
+} // namespace tav::platform
