@@ -86,7 +86,7 @@ struct TAVController::PermissionPoll {
 };
 
 TAVController::TAVController(
-    std::unique_ptr<GlobalShortcutEngineInterface> engine, TAVControllerServices services, QObject* parent)
+    std::shared_ptr<GlobalShortcutEngineInterface> engine, TAVControllerServices services, QObject* parent)
     : QObject(parent)
     , m_status{StatusKind::ready, preparingText}
     , m_engine(std::move(engine))

@@ -86,7 +86,7 @@ public:
 
     /// Loads the data files and sets everything up; the engine starts later, on the first of the
     /// three start triggers. Never fails: storage trouble makes stores read-only and shows a status.
-    TAVController(std::unique_ptr<GlobalShortcutEngineInterface> engine, TAVControllerServices services,
+    TAVController(std::shared_ptr<GlobalShortcutEngineInterface> engine, TAVControllerServices services,
         QObject* parent = nullptr);
     ~TAVController() override;
     TAVController(const TAVController&) = delete;
@@ -207,7 +207,7 @@ private:
     std::optional<QUuid> m_lastTriggeredBindingID;
     bool m_needsAccessRepair = false;
 
-    std::unique_ptr<GlobalShortcutEngineInterface> m_engine;
+    std::shared_ptr<GlobalShortcutEngineInterface> m_engine;
     platform::Scheduler& m_scheduler;
     platform::InputAccess& m_inputAccess;
     platform::Workspace& m_workspace;

@@ -1,8 +1,14 @@
 #include "TAV/TavimoApp.h"
 
+#include "TAV/GlobalShortcutEngine.h"
 #include "TAV/HelpPanel.h"
+#include "TAV/HorizontalScrollExecutor.h"
 #include "TAV/LaunchAtLoginManager.h"
 #include "TAV/SingleInstance.h"
+#include "TAV/SyntheticEventMarker.h"
+#include "TAV/SyntheticKeyboardEvents.h"
+#include "TAV/SystemVolumeController.h"
+#include "TAV/TAVController.h"
 #include "platform/linux/LinuxDesktop.h"
 
 #include <QAction>
@@ -12,6 +18,38 @@
 #include <QSystemTrayIcon>
 
 namespace tav {
+
+namespace {
+
+std::shared_ptr<GlobalShortcutEngine> makeEngine(const platform::Platform& platform)
+{
+    GlobalShortcutEngine::Outputs outputs{
+        std::make_shared<SystemVolumeController>(
+            platform.scheduler, platform.audioOutput, platform.scheduler.mainQueue()),
+        std::make_shared<HorizontalScrollExecutor>(syntheticEventMarker),
+        std::make_shared<SyntheticKeyboardEventEmitter>(platform.scheduler, platform.eventPosting),
+    };
+    return GlobalShortcutEngine::make(platform, std::move(outputs));
+}
+
+// The coordinator's view of the controller.
+class ControllerRefresher final : public TAVRuntimeStateRefresher {
+public:
+    explicit ControllerRefresher(std::weak_ptr<TAVController> controller)
+        : m_controller(std::move(controller))
+    {
+    }
+    void refreshRuntimeState(bool force) override
+    {
+        if (const auto controller = m_controller.lock())
+            controller->refreshRuntimeState(force);
+    }
+
+private:
+    std::weak_ptr<TAVController> m_controller;
+};
+
+} // namespace
 
 std::unique_ptr<QMainWindow> TavimoApp::makeMainWindow()
 {
@@ -39,22 +77,38 @@ void TavimoApp::installCommands(QMainWindow& window, std::function<void()> showH
     QObject::connect(item, &QAction::triggered, &window, std::move(showHelp));
 }
 
-TavimoApp::TavimoApp(
-    platform::Platform platform, platform::LoginItemService& loginItems, Options options, QObject* parent)
+TavimoApp::TavimoApp(platform::Platform platform, platform::LoginItemService& loginItems,
+    platform::PrivacySettings& privacySettings, Options options, QObject* parent)
     : QObject(parent)
     , m_platform(platform)
     , m_loginItems(loginItems)
+    , m_privacySettings(privacySettings)
     , m_options(std::move(options))
+    , m_userDefaults(QStringLiteral("Tavimo"), QStringLiteral("TAV"))
     , m_coordinator(m_windowHost, m_presence, m_platform.scheduler,
           {[this](std::optional<bool> isDefaultLaunch) { return isLoginItemLaunch(isDefaultLaunch); },
               m_options.trayAvailable})
     , m_delegate(m_coordinator, m_windowHost)
     , m_menuBarMenu(m_coordinator)
 {
-    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { m_delegate.applicationWillTerminate(); });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        m_delegate.applicationWillTerminate();
+        if (m_controller)
+            m_controller->applicationWillTerminate();
+    });
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (m_controller && state == Qt::ApplicationActive)
+            m_controller->applicationDidBecomeActive();
+    });
 }
 
-TavimoApp::~TavimoApp() = default;
+TavimoApp::~TavimoApp()
+{
+    // The window goes before the controller it shows.
+    m_mainWindow.reset();
+    m_refresher.reset();
+    m_controller.reset();
+}
 
 bool TavimoApp::isLoginItemLaunch(std::optional<bool> isDefaultLaunch) const
 {
@@ -68,12 +122,25 @@ void TavimoApp::launch()
     QGuiApplication::setQuitOnLastWindowClosed(
         AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
     m_delegate.applicationWillFinishLaunching();
-    // The controller plugs in here, between the two launch steps: make TAVController from
-    // m_platform and m_loginItems into m_controller, so the coordinator gets it just below; its
-    // applicationWillTerminate belongs on aboutToQuit beside the delegate's.
-    m_coordinator.wire(m_controller, [this] { openMainWindow(); });
+    m_controller = std::make_shared<TAVController>(makeEngine(m_platform),
+        TAVControllerServices{
+            .scheduler = m_platform.scheduler,
+            .inputAccess = m_platform.inputAccess,
+            .workspace = m_platform.workspace,
+            .privacySettings = m_privacySettings,
+            .userDefaults = m_userDefaults,
+            .isApplicationRunning = [this] { return m_running; },
+            .store = ShortcutStore(),
+            .folderStore = ShortcutFolderStore(),
+            .presetStore = ShortcutPresetStore(),
+            .finishPendingFolderDeletion = finishingPendingFolderDeletions(FolderDeletionTransactionStore()),
+        });
+    m_refresher = std::make_shared<ControllerRefresher>(m_controller);
+    m_coordinator.wire(m_refresher, [this] { openMainWindow(); });
     m_menuBarMenu.installTrayIcon(m_options.trayAvailable);
     m_delegate.applicationDidFinishLaunching(std::nullopt);
+    m_running = true;
+    m_controller->applicationDidFinishLaunching();
 }
 
 void TavimoApp::reopen()
@@ -101,6 +168,9 @@ void TavimoApp::openMainWindow()
     }
     m_windowHost.noteOpened(m_mainWindow.get());
     m_coordinator.configureMainWindow(m_mainWindow.get());
+    // The first appearance of the window is one of the engine's start triggers.
+    if (m_controller)
+        m_controller->startIfNeeded();
 }
 
 int TavimoApp::main(int argc, char** argv)
@@ -118,7 +188,7 @@ int TavimoApp::main(int argc, char** argv)
     }
 
     platform::LinuxDesktop desktop;
-    TavimoApp application(desktop.platform(), desktop.loginItems(),
+    TavimoApp application(desktop.platform(), desktop.loginItems(), desktop.privacySettings(),
         {QCoreApplication::arguments(), QSystemTrayIcon::isSystemTrayAvailable()});
     if (instance)
         application.listenForReopen(*instance);

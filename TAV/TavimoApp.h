@@ -8,9 +8,11 @@
 #include "TAV/TAVWindowLifecycleCoordinator.h"
 #include "platform/LoginItemService.h"
 #include "platform/Platform.h"
+#include "platform/PrivacySettings.h"
 
 #include <QMainWindow>
 #include <QObject>
+#include <QSettings>
 #include <QStringList>
 
 #include <functional>
@@ -19,6 +21,7 @@
 namespace tav {
 
 class SingleInstance;
+class TAVController;
 
 class TavimoApp : public QObject {
     Q_OBJECT
@@ -46,9 +49,9 @@ public:
         bool trayAvailable = false;
     };
 
-    /// `platform` and `loginItems` must outlive the application.
-    TavimoApp(platform::Platform platform, platform::LoginItemService& loginItems, Options options,
-        QObject* parent = nullptr);
+    /// `platform`, `loginItems` and `privacySettings` must outlive the application.
+    TavimoApp(platform::Platform platform, platform::LoginItemService& loginItems,
+        platform::PrivacySettings& privacySettings, Options options, QObject* parent = nullptr);
     ~TavimoApp() override;
 
     /// Launches: decides whether this is a silent login-item launch, puts the item into the tray,
@@ -66,6 +69,8 @@ public:
     const TAVActivationPresence& presence() const { return m_presence; }
     /// Null until the window was first opened.
     QMainWindow* mainWindow() const { return m_mainWindow.get(); }
+    /// Null until launch().
+    TAVController* controller() const { return m_controller.get(); }
 
     /// Program entry: returns the process exit code.
     static int main(int argc, char** argv);
@@ -77,16 +82,19 @@ private:
 
     platform::Platform m_platform;
     platform::LoginItemService& m_loginItems;
+    platform::PrivacySettings& m_privacySettings;
     Options m_options;
+    QSettings m_userDefaults;
     TAVActivationPresence m_presence;
     TAVApplicationWindowHost m_windowHost;
     TAVWindowLifecycleCoordinator m_coordinator;
     AppDelegate m_delegate;
     TAVMenuBarMenu m_menuBarMenu;
-    // The controller plugs in here: built in launch() between the two launch steps, handed to the
-    // coordinator through wire(), and shut down before the process ends.
-    std::shared_ptr<TAVRuntimeStateRefresher> m_controller;
+    // Built in launch() between the two launch steps; the coordinator refreshes through it.
+    std::shared_ptr<TAVController> m_controller;
+    std::shared_ptr<TAVRuntimeStateRefresher> m_refresher;
     std::unique_ptr<QMainWindow> m_mainWindow;
+    bool m_running = false;
 };
 
 } // namespace tav

@@ -26,7 +26,8 @@ int main(int argc, char** argv)
 
     // Links and folders are not opened from here.
     tav::platform::LinuxDesktop desktop([](const QUrl&) { return false; });
-    tav::TavimoApp application(desktop.platform(), desktop.loginItems(), {{QStringLiteral("tav")}, false});
+    tav::TavimoApp application(desktop.platform(), desktop.loginItems(), desktop.privacySettings(),
+        {{QStringLiteral("tav")}, false});
     application.launch();
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();

@@ -6,6 +6,7 @@
 // keyboard input sources to switch and no audio output device to control.
 
 #include "platform/Platform.h"
+#include "platform/PrivacySettings.h"
 #include "platform/SystemScheduler.h"
 #include "platform/linux/LinuxWorkspace.h"
 #include "platform/linux/XdgAutostartLoginItemService.h"
@@ -56,6 +57,13 @@ public:
     }
 };
 
+/// There are no input-permission lists to open until an input backend exists; the status line
+/// already says why TAV is not listening.
+class LinuxPrivacySettings final : public PrivacySettings {
+public:
+    void openPane(PrivacySettingsPane) override { }
+};
+
 class LinuxDesktop {
 public:
     /// `openUrl` hands links and folders to the desktop (default: its own opener).
@@ -69,6 +77,7 @@ public:
     LinuxWorkspace& workspace() { return m_workspace; }
     /// Open at Login for the running executable.
     XdgAutostartLoginItemService& loginItems() { return m_loginItems; }
+    PrivacySettings& privacySettings() { return m_privacySettings; }
 
 private:
     SystemScheduler m_scheduler;
@@ -77,6 +86,7 @@ private:
     LinuxInputSources m_inputSources;
     LinuxAudioOutput m_audio;
     XdgAutostartLoginItemService m_loginItems;
+    LinuxPrivacySettings m_privacySettings;
 };
 
 } // namespace tav::platform

@@ -1,6 +1,7 @@
 #include "TAV/TavimoApp.h"
 
 #include "TAV/SingleInstance.h"
+#include "TAV/TAVController.h"
 #include "platform/linux/LinuxDesktop.h"
 #include "support/QtPrinters.h"
 
@@ -30,7 +31,7 @@ struct RunningApplication {
             opened << url;
             return true;
         })
-        , application(desktop.platform(), desktop.loginItems(), {std::move(arguments), trayAvailable})
+        , application(desktop.platform(), desktop.loginItems(), desktop.privacySettings(), {std::move(arguments), trayAvailable})
     {
     }
 
@@ -89,6 +90,13 @@ TEST(TavimoApp, RunsOnAfterItsWindowClosesAndQuitsThroughTheMenu)
     EXPECT_EQ(window->windowTitle(), QStringLiteral("TAV (Tavimo)"));
     EXPECT_EQ(app.presence().activationPolicy(), ActivationPolicy::regular);
     EXPECT_EQ(menuBar(*window), QStringList({"TAV: Quit TAV (Ctrl+Q)", "Help: TAV Help (Ctrl+?)"}));
+
+    // The controller started the engine once and says truthfully that nothing is captured here.
+    ASSERT_NE(app.controller(), nullptr);
+    EXPECT_TRUE(app.controller()->didStart());
+    EXPECT_FALSE(app.controller()->listenerActive());
+    EXPECT_EQ(app.controller()->permissionState(), TAVController::PermissionState::required);
+    EXPECT_NE(app.controller()->statusMessage(), QStringLiteral("TAV is active and listening in the background."));
 
     // Closing takes the window and the presence away, and nothing else.
     window->close();
