@@ -792,10 +792,19 @@ TapDecision GlobalShortcutEngine::handleScrollWheel(InputEvent& event)
             return TapDecision::pass;
         return passUnconverted();
     }
+    // A gesture keeps its direction only while it runs: once its gap has passed, the next movement
+    // is classified afresh.
+    const auto isRunning = [timestamp](const std::optional<double>& lastEventTimestamp, double maximumGap) {
+        return lastEventTimestamp && timestamp >= *lastEventTimestamp
+            && timestamp - *lastEventTimestamp <= maximumGap;
+    };
     std::optional<ShortcutTrigger::ScrollDirection> expected;
-    if (const auto& active = m_horizontalScrollGestureState.activeContext)
+    if (const auto& active = m_horizontalScrollGestureState.activeContext; active
+        && isRunning(
+            m_horizontalScrollGestureState.lastEventTimestamp, HorizontalScrollGestureState::maximumEventGap))
         expected = active->trigger.scrollDirection;
-    else if (m_scrollRuntimeState.context)
+    else if (m_scrollRuntimeState.context
+        && isRunning(m_scrollRuntimeState.lastEventTimestamp, ScrollTriggerRuntimeState::maximumEventGap))
         expected = m_scrollRuntimeState.context->direction;
     const auto direction
         = ScrollTriggerRuntimeState::classifyDirection(expected, sample.horizontal, sample.vertical)
