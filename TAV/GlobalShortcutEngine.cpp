@@ -6,6 +6,7 @@
 #include "TAV/TAVPermissionSnapshot.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace tav {
@@ -740,9 +741,177 @@ TapDecision GlobalShortcutEngine::handleMouseDragged(InputEvent&)
     return TapDecision::pass;
 }
 
-TapDecision GlobalShortcutEngine::handleScrollWheel(InputEvent&)
+namespace {
+
+std::optional<HorizontalScrollDirection> horizontalScrollDirection(const ShortcutAction& action)
 {
+    switch (action.kind) {
+    case ShortcutAction::Kind::horizontalScrollLeft:
+        return HorizontalScrollDirection::left;
+    case ShortcutAction::Kind::horizontalScrollRight:
+        return HorizontalScrollDirection::right;
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+TapDecision GlobalShortcutEngine::handleScrollWheel(InputEvent& event)
+{
+    const ScrollSample sample = scrollSample(event);
+    const double timestamp = scrollEventTimestamp(event, m_scheduler.clock());
+    const ShortcutModifiers modifiers = m_currentModifiers;
+    if (sample.isMomentum) {
+        if (m_horizontalScrollGestureState.activeContext)
+            return continueHorizontalScrollGesture(event, sample, modifiers, timestamp);
+    } else {
+        // Only a physical scroll interrupts other input in progress; a momentum tail is no new input.
+        m_pendingHoldState.reset();
+        if (m_keyboardSequenceState.context)
+            cancelKeyboardSequence(true);
+        if (!m_currentModifiers.isEmpty())
+            cancelModifierOnlyCandidate();
+    }
+    if (!m_hasScrollBindings) {
+        resetScrollTriggerState();
+        m_horizontalScrollGestureState = {};
+        return TapDecision::pass;
+    }
+    // A momentum event never ends a conversion here: its gap or its own tail handling does. A physical
+    // one ends it, except the movement-free event that closes a trackpad gesture, which its momentum
+    // tail follows.
+    const auto passUnconverted = [&] {
+        if (!sample.isMomentum)
+            m_horizontalScrollGestureState = {};
+        return TapDecision::pass;
+    };
+    const double magnitude = sample.magnitude();
+    if (!(magnitude > 0)) {
+        if (!sample.isMomentum && sample.scrollPhase == platform::ScrollPhase::ended && magnitude == 0)
+            return TapDecision::pass;
+        return passUnconverted();
+    }
+    // A gesture keeps its direction only while it runs: once its gap has passed, the next movement
+    // is classified afresh.
+    const auto isRunning = [timestamp](const std::optional<double>& lastEventTimestamp, double maximumGap) {
+        return lastEventTimestamp && timestamp >= *lastEventTimestamp
+            && timestamp - *lastEventTimestamp <= maximumGap;
+    };
+    std::optional<ShortcutTrigger::ScrollDirection> expected;
+    if (const auto& active = m_horizontalScrollGestureState.activeContext; active
+        && isRunning(
+            m_horizontalScrollGestureState.lastEventTimestamp, HorizontalScrollGestureState::maximumEventGap))
+        expected = active->trigger.scrollDirection;
+    else if (m_scrollRuntimeState.context
+        && isRunning(m_scrollRuntimeState.lastEventTimestamp, ScrollTriggerRuntimeState::maximumEventGap))
+        expected = m_scrollRuntimeState.context->direction;
+    const auto direction
+        = ScrollTriggerRuntimeState::classifyDirection(expected, sample.horizontal, sample.vertical)
+              .direction;
+    if (!direction)
+        return passUnconverted();
+    const std::optional<qint64> heldKeyCode = singleHeldKeyCode();
+    const ShortcutTrigger trigger = ShortcutTrigger::scroll(*direction, modifiers, heldKeyCode);
+    if (m_heldKeyCodes.size() > 1 || !trigger.isValid()) {
+        resetScrollTriggerState();
+        m_horizontalScrollGestureState.interrupt();
+        return TapDecision::pass;
+    }
+    const std::optional<ShortcutBinding> binding
+        = firstNormalPressCandidate(trigger, m_activeApplicationContext.bundleIdentifier);
+    if (!binding) {
+        resetScrollTriggerState();
+        return passUnconverted();
+    }
+    const std::optional<QString> frontmostBundleIdentifier
+        = loweredBundleIdentifier(m_activeApplicationContext.bundleIdentifier);
+    const std::optional<qint32> frontmostProcessIdentifier = m_activeApplicationContext.processIdentifier;
+
+    if (const auto actionDirection = horizontalScrollDirection(binding->action)) {
+        resetScrollTriggerState();
+        if (sample.isMomentum) {
+            // A tail never starts a conversion.
+            m_horizontalScrollGestureState = {};
+            return TapDecision::pass;
+        }
+        const HorizontalScrollConversionContext context{
+            binding->id, trigger, frontmostBundleIdentifier, frontmostProcessIdentifier, *actionDirection};
+        const auto begun = m_horizontalScrollGestureState.begin(context, sample.isContinuous, timestamp);
+        if (!begun.shouldConvert)
+            return TapDecision::swallow;
+        if (convertHorizontalScroll(event, context, sample, timestamp) && begun.startsNewGesture)
+            reportBindingTriggered(binding->id);
+        return TapDecision::pass;
+    }
+
+    m_horizontalScrollGestureState = {};
+    const ScrollTriggerRuntimeContext context{binding->id, *direction, heldKeyCode, modifiers,
+        frontmostBundleIdentifier, frontmostProcessIdentifier, sample.isContinuous};
+    switch (m_scrollRuntimeState.process(sample.isMomentum, context, magnitude, timestamp)) {
+    case ScrollTriggerOutcome::pass:
+        return TapDecision::pass;
+    case ScrollTriggerOutcome::consume:
+        return TapDecision::swallow;
+    case ScrollTriggerOutcome::fire:
+        queueMatchedExecution(m_activeApplicationContext, trigger, binding->id);
+        return TapDecision::swallow;
+    }
     return TapDecision::pass;
+}
+
+TapDecision GlobalShortcutEngine::continueHorizontalScrollGesture(
+    InputEvent& event, const ScrollSample& sample, const ShortcutModifiers& modifiers, double timestamp)
+{
+    if (!m_horizontalScrollGestureState.activeContext)
+        return TapDecision::pass;
+    const HorizontalScrollConversionContext active = *m_horizontalScrollGestureState.activeContext;
+    // The context this event would start, when it still goes the active conversion's way.
+    std::optional<HorizontalScrollConversionContext> context;
+    if (m_heldKeyCodes.size() <= 1 && active.trigger.scrollDirection) {
+        const auto direction = ScrollTriggerRuntimeState::classifyDirection(
+            active.trigger.scrollDirection, sample.horizontal, sample.vertical)
+                                   .direction;
+        if (direction == active.trigger.scrollDirection) {
+            const ShortcutTrigger trigger
+                = ShortcutTrigger::scroll(*direction, modifiers, singleHeldKeyCode());
+            const std::optional<ShortcutBinding> binding = trigger == active.trigger
+                ? firstNormalPressCandidate(trigger, m_activeApplicationContext.bundleIdentifier)
+                : std::nullopt;
+            if (binding && binding->id == active.bindingID
+                && horizontalScrollDirection(binding->action) == active.actionDirection)
+                context = HorizontalScrollConversionContext{binding->id, trigger,
+                    loweredBundleIdentifier(m_activeApplicationContext.bundleIdentifier),
+                    m_activeApplicationContext.processIdentifier, active.actionDirection};
+        }
+    }
+    switch (m_horizontalScrollGestureState.continueGesture(context, timestamp)) {
+    case HorizontalScrollContinuation::pass:
+        return TapDecision::pass;
+    case HorizontalScrollContinuation::swallow:
+        return TapDecision::swallow;
+    case HorizontalScrollContinuation::convert:
+        convertHorizontalScroll(event, active, sample, timestamp);
+        return TapDecision::pass;
+    }
+    return TapDecision::pass;
+}
+
+std::optional<qint64> GlobalShortcutEngine::singleHeldKeyCode() const
+{
+    return m_heldKeyCodes.size() == 1 ? std::optional<qint64>(*m_heldKeyCodes.cbegin()) : std::nullopt;
+}
+
+bool GlobalShortcutEngine::convertHorizontalScroll(InputEvent& event,
+    const HorizontalScrollConversionContext& context, const ScrollSample& sample, double timestamp)
+{
+    const bool failed = m_horizontalScrollExecutor->convert(event, context.actionDirection,
+        sample.isContinuous, sample.isMomentum, sample.scrollPhase, sample.momentumPhase, sample.magnitude());
+    if (!failed)
+        return true;
+    m_horizontalScrollGestureState = {};
+    reportHorizontalScrollFailure(context.bindingID, timestamp);
+    return false;
 }
 
 void GlobalShortcutEngine::cancelModifierOnlyCandidate()
@@ -785,16 +954,24 @@ void GlobalShortcutEngine::executeMatchedBinding(const ApplicationIdentity& snap
 {
     if (!isStillInApplication(snapshot))
         return;
-    const QList<ShortcutBinding> candidates
-        = m_bindings.runtimeCandidates(trigger, snapshot.bundleIdentifier);
-    const auto first = std::find_if(candidates.begin(), candidates.end(),
-        [](const ShortcutBinding& b) { return b.activationMode == ShortcutActivationMode::normalPress; });
-    if (first == candidates.end())
+    const std::optional<ShortcutBinding> first
+        = firstNormalPressCandidate(trigger, snapshot.bundleIdentifier);
+    if (!first)
         return;
     // Edited since the input so that another shortcut now comes first: the input meant the old one.
     if (bindingID && *bindingID != first->id)
         return;
     execute(*first, pointerLocation, snapshot.bundleIdentifier);
+}
+
+std::optional<ShortcutBinding> GlobalShortcutEngine::firstNormalPressCandidate(
+    const ShortcutTrigger& trigger, const std::optional<QString>& frontmostBundleIdentifier) const
+{
+    const QList<ShortcutBinding> candidates
+        = m_bindings.runtimeCandidates(trigger, frontmostBundleIdentifier);
+    const auto first = std::find_if(candidates.begin(), candidates.end(),
+        [](const ShortcutBinding& b) { return b.activationMode == ShortcutActivationMode::normalPress; });
+    return first == candidates.end() ? std::nullopt : std::optional<ShortcutBinding>(*first);
 }
 
 void GlobalShortcutEngine::executeResolvedBinding(

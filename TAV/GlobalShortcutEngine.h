@@ -7,6 +7,7 @@
 #include "TAV/EventThreadOwner.h"
 #include "TAV/GlobalShortcutEngineInterface.h"
 #include "TAV/HorizontalScrollExecutor.h"
+#include "TAV/ScrollTriggerRuntime.h"
 #include "TAV/ShortcutBinding.h"
 #include "TAV/SyntheticKeyboardEvents.h"
 #include "TAV/SystemVolumeController.h"
@@ -149,31 +150,6 @@ struct HoldInputRequirements {
     bool operator==(const HoldInputRequirements&) const = default;
 };
 
-/// The scroll gesture a scroll trigger accumulates.
-struct ScrollTriggerRuntimeContext {
-    QUuid bindingID;
-    ShortcutTrigger::ScrollDirection direction = ShortcutTrigger::ScrollDirection::up;
-    std::optional<qint64> keyCode;
-    ShortcutModifiers modifiers;
-    /// Lower-cased.
-    std::optional<QString> frontmostBundleIdentifier;
-    std::optional<qint32> frontmostProcessIdentifier;
-    bool isContinuous = false;
-
-    bool operator==(const ScrollTriggerRuntimeContext&) const = default;
-};
-
-/// Scroll-trigger accumulation; a default-made value is the fresh state.
-struct ScrollTriggerRuntimeState {
-    std::optional<ScrollTriggerRuntimeContext> context;
-    double accumulatedMagnitude = 0;
-    std::optional<double> lastEventTimestamp;
-    std::optional<double> lastFireTimestamp;
-    bool claimedPhysicalGesture = false;
-
-    bool operator==(const ScrollTriggerRuntimeState&) const = default;
-};
-
 class GlobalShortcutEngine final : public GlobalShortcutEngineInterface,
                                    public std::enable_shared_from_this<GlobalShortcutEngine> {
 public:
@@ -298,6 +274,15 @@ private:
     platform::TapDecision handleMouseUp(platform::InputEvent& event);
     platform::TapDecision handleMouseDragged(platform::InputEvent& event);
     platform::TapDecision handleScrollWheel(platform::InputEvent& event);
+    // A momentum event while a horizontal-scroll conversion is active.
+    platform::TapDecision continueHorizontalScrollGesture(platform::InputEvent& event,
+        const ScrollSample& sample, const ShortcutModifiers& modifiers, double timestamp);
+    // The held key when exactly one is held.
+    std::optional<qint64> singleHeldKeyCode() const;
+    // Rewrites the event into horizontal scrolling; a failure leaves it unchanged, ends the
+    // conversion and is reported (false).
+    bool convertHorizontalScroll(platform::InputEvent& event,
+        const HorizontalScrollConversionContext& context, const ScrollSample& sample, double timestamp);
     void cancelModifierOnlyCandidate();
     void resetScrollTriggerState() { m_scrollRuntimeState = {}; }
 
@@ -307,6 +292,9 @@ private:
     void queueResolvedExecution(
         const ApplicationIdentity& frontmost, const ShortcutBinding& binding, const ShortcutTrigger& trigger);
     bool isStillInApplication(const ApplicationIdentity& snapshot);
+    // The first normal-press shortcut among the runtime candidates; hold shortcuts are left out.
+    std::optional<ShortcutBinding> firstNormalPressCandidate(
+        const ShortcutTrigger& trigger, const std::optional<QString>& frontmostBundleIdentifier) const;
     void executeMatchedBinding(const ApplicationIdentity& snapshot, const ShortcutTrigger& trigger,
         const std::optional<QUuid>& bindingID, const std::optional<QPointF>& pointerLocation);
     void executeResolvedBinding(

@@ -5,6 +5,7 @@
 #include "TAV/TAVPermissionSnapshot.h"
 #include "platform/sim/VirtualDesktop.h"
 
+#include "support/EngineOutputs.h"
 #include "support/MixedShortcuts.h"
 #include "support/PostedEvents.h"
 #include "support/QtPrinters.h"
@@ -104,17 +105,11 @@ protected:
     GlobalShortcutEngineTest()
     {
         const Platform desktopPlatform = desktop.platform();
-        GlobalShortcutEngine::Outputs outputs;
-        outputs.systemVolumeController = std::make_shared<SystemVolumeController>(
-            desktop.scheduler(), desktop.audio(), desktop.scheduler().mainQueue());
-        outputs.horizontalScrollExecutor = std::make_shared<HorizontalScrollExecutor>();
-        outputs.syntheticKeyboardEmitter
-            = std::make_shared<SyntheticKeyboardEventEmitter>(desktop.scheduler(), desktop.input());
         engine
             = GlobalShortcutEngine::make(Platform{desktopPlatform.scheduler, desktopPlatform.eventTaps,
                                              posting, desktopPlatform.inputAccess, desktopPlatform.workspace,
                                              desktopPlatform.inputSources, desktopPlatform.audioOutput},
-                std::move(outputs));
+                test::engineOutputs(desktop));
         engine->onStatusChange = [this](bool isActive, const std::optional<QString>& message) {
             EXPECT_TRUE(desktop.scheduler().mainQueue()->isCurrent());
             statuses.append({isActive, message});
