@@ -120,14 +120,7 @@ TEST_F(ShortcutOperations, RefusedCommitsKeepScreenDiskAndEngine)
     ShortcutBinding dangling = keyShortcut(14, QStringLiteral("Dangling"));
     dangling.folderID = QUuid::createUuid();
 
-    struct Case {
-        const char* label;
-        std::function<void()> arrange;
-        /// Whether the commit was refused.
-        std::function<bool(TAVController&)> commit;
-        QString text;
-    };
-    const QList<Case> cases = {
+    const QList<RefusalCase> cases = {
         {"conflict names the shortcut already active", [] {},
             [&](TAVController& c) { return c.addShortcut(twin).has_value(); },
             conflictWith(QStringLiteral("Copy"))},
@@ -145,7 +138,7 @@ TEST_F(ShortcutOperations, RefusedCommitsKeepScreenDiskAndEngine)
         {"read-only shortcuts", [this] { writeGarbage(QStringLiteral("shortcuts.json")); },
             [&](TAVController& c) { return c.addShortcut(pausedTwin).has_value(); }, readOnly},
     };
-    for (const Case& testCase : cases) {
+    for (const RefusalCase& testCase : cases) {
         SCOPED_TRACE(testCase.label);
         QDir(dataDirectory).removeRecursively();
         shortcutWrites.remaining = -1;

@@ -25,6 +25,14 @@ struct WriteBudget {
     }
 };
 
+/// One way a commit is refused: what sets it up, the commit (true when refused) and the status text.
+struct RefusalCase {
+    const char* label;
+    std::function<void()> arrange;
+    std::function<bool(TAVController&)> commit;
+    QString text;
+};
+
 inline const QString injectedFailure = QStringLiteral("Injected failure.");
 
 /// An enabled shortcut on Command and the key `key`, so different keys never conflict.
