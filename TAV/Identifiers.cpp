@@ -62,6 +62,21 @@ bool userPerceivedLengthAtMost(const QString& text, qsizetype limit)
     return true;
 }
 
+QString userPerceivedPrefix(const QString& text, qsizetype count)
+{
+    if (text.size() <= count)
+        return text;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype end = 0;
+    for (qsizetype taken = 0; taken < count; ++taken) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next == -1)
+            break;
+        end = next;
+    }
+    return text.left(end);
+}
+
 qsizetype utf8Length(QStringView text)
 {
     qsizetype bytes = 0;

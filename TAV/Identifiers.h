@@ -29,6 +29,9 @@ qsizetype userPerceivedLength(const QString& text);
 /// are longer than the limit in code units.
 bool userPerceivedLengthAtMost(const QString& text, qsizetype limit);
 
+/// The first `count` user-perceived characters of the text (all of it when it is shorter).
+QString userPerceivedPrefix(const QString& text, qsizetype count);
+
 /// Number of bytes of the text's UTF-8 encoding, without building it.
 qsizetype utf8Length(QStringView text);
 

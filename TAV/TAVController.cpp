@@ -1,9 +1,13 @@
 #include "TAV/TAVController.h"
 
 #include "TAV/NotificationCenter.h"
+#include "TAV/RuntimeBindingSnapshot.h"
+#include "TAV/ShortcutConflictKey.h"
+#include "TAV/ShortcutPresetDocument.h"
 
 #include <QPointer>
 
+#include <algorithm>
 #include <utility>
 
 namespace tav {
@@ -22,6 +26,93 @@ const QString folderReferencesMovedText
     = QStringLiteral("Missing folder references were moved to My Shortcuts.");
 const QString folderRepairUnsavedText
     = QStringLiteral("TAV repaired missing folder references in memory but could not persist the repair: ");
+
+// Shortcut edits.
+const QString shortcutsReadOnlyText
+    = QStringLiteral("Shortcuts are read-only until TAV's saved-shortcut error is resolved.");
+const QString invalidShortcutText = QStringLiteral("TAV could not save an incomplete or invalid shortcut.");
+const QString shortcutsUnsavedText = QStringLiteral("TAV could not save its shortcuts: ");
+const QString editedShortcutMissingText = QStringLiteral("TAV could not find the shortcut being edited.");
+
+// Folder edits.
+const QString foldersReadOnlyText
+    = QStringLiteral("Folders are read-only until TAV's saved-folder error is resolved.");
+const QString invalidFolderText = QStringLiteral("TAV could not save an invalid folder.");
+const QString foldersUnsavedText = QStringLiteral("TAV could not save its folders: ");
+const QString folderNameRuleText = QStringLiteral("Folder names must contain 1–80 characters.");
+const QString deletionBlockedText
+    = QStringLiteral("This folder cannot be deleted until TAV's saved-data error is resolved.");
+const QString deletionUnsafeText = QStringLiteral("TAV could not safely delete this folder.");
+const QString deletionFailedText = QStringLiteral("TAV could not delete the folder: ");
+
+// Layouts and presets.
+const QString layoutReadOnlyText
+    = QStringLiteral("The shortcut and folder layout is read-only until TAV's saved-data error is resolved.");
+const QString layoutUnsafeText
+    = QStringLiteral("TAV could not safely apply this shortcut and folder layout.");
+const QString layoutFoldersUnsavedText = QStringLiteral("TAV could not save the preset folder layout: ");
+const QString layoutRestoredText
+    = QStringLiteral("TAV could not save the preset shortcuts. The previous folder layout was restored.");
+const QString layoutRollbackFailedText
+    = QStringLiteral("TAV could not finish or roll back the preset layout safely: ");
+const QString presetNotAppliedText = QStringLiteral("TAV could not apply the preset: ");
+const QString presetsReadOnlyText
+    = QStringLiteral("Saved presets are read-only until their persistence error is resolved.");
+const QString presetNotRemovedText = QStringLiteral("TAV could not remove the preset: ");
+
+QString shortcutLimitText()
+{
+    return QStringLiteral("TAV can store up to %1 shortcuts.").arg(ShortcutStore::maximumActiveShortcuts);
+}
+
+QString conflictText(const QString& name)
+{
+    return QStringLiteral("The same trigger and activation used by “") + name
+        + QStringLiteral("” is already active for an overlapping application scope.");
+}
+
+/// Every shortcut may be written and no id comes twice.
+bool allPersistableAndUnique(const QList<ShortcutBinding>& bindings)
+{
+    QSet<QUuid> seen;
+    seen.reserve(bindings.size());
+    for (const ShortcutBinding& binding : bindings) {
+        if (!binding.isPersistable() || seen.contains(binding.id))
+            return false;
+        seen.insert(binding.id);
+    }
+    return true;
+}
+
+/// Every present folder reference names one of the folders.
+bool allFolderReferencesKnown(const QList<ShortcutBinding>& bindings, const QList<ShortcutFolder>& folders)
+{
+    QSet<QUuid> folderIDs;
+    for (const ShortcutFolder& folder : folders)
+        folderIDs.insert(folder.id);
+    return std::all_of(bindings.begin(), bindings.end(),
+        [&](const ShortcutBinding& b) { return !b.folderID || folderIDs.contains(*b.folderID); });
+}
+
+template <typename T> qsizetype indexOfID(const QList<T>& list, const QUuid& id)
+{
+    const auto found = std::find_if(list.begin(), list.end(), [&](const T& item) { return item.id == id; });
+    return found == list.end() ? -1 : qsizetype(found - list.begin());
+}
+
+/// Takes the element at `from` out and puts it at `to` as counted before the removal, capped.
+template <typename T> void moveElement(QList<T>& list, qsizetype from, qsizetype to)
+{
+    T element = list.takeAt(from);
+    list.insert(std::min(to, list.size()), std::move(element));
+}
+
+/// Every folder's sortOrder becomes its position.
+void renumber(QList<ShortcutFolder>& folders)
+{
+    for (qsizetype i = 0; i < folders.size(); ++i)
+        folders[i].sortOrder = i;
+}
 
 bool isUnusable(PersistenceLoadState state)
 {
@@ -99,6 +190,7 @@ TAVController::TAVController(
     , m_folderStore(std::move(services.folderStore))
     , m_presetStore(std::move(services.presetStore))
     , m_finishPendingFolderDeletion(std::move(services.finishPendingFolderDeletion))
+    , m_folderTransactionStore(std::move(services.folderTransactionStore))
 {
     loadStoredData();
     // Checked first so that a start without the key creates no settings file.
@@ -538,6 +630,590 @@ void TAVController::dismissPersistenceNotice()
         return;
     m_persistentPersistenceStatus.reset();
     refreshRuntimeState(false);
+}
+
+// MARK: Shortcut edits
+
+std::optional<TAVController::ShortcutConflict> TAVController::firstConflictingShortcut(
+    const QList<ShortcutBinding>& bindings)
+{
+    ShortcutConflictWalk walk;
+    for (qsizetype position = 0; position < bindings.size(); ++position) {
+        if (const std::optional<qsizetype> earlier = walk.visit(bindings[position], position))
+            return ShortcutConflict{bindings[position], bindings[*earlier]};
+    }
+    return std::nullopt;
+}
+
+bool TAVController::saveShortcuts(const QList<ShortcutBinding>& bindings)
+{
+    if (m_shortcutWritesBlocked) {
+        setStatus({StatusKind::error, shortcutsReadOnlyText});
+        return false;
+    }
+    // A loaded list above the limit may still be edited, only not grown.
+    if (bindings.size() > ShortcutStore::maximumActiveShortcuts && bindings.size() > m_bindings.size()) {
+        setStatus({StatusKind::error, shortcutLimitText()});
+        return false;
+    }
+    if (!allPersistableAndUnique(bindings) || !allFolderReferencesKnown(bindings, m_folders)) {
+        setStatus({StatusKind::error, invalidShortcutText});
+        return false;
+    }
+    if (const std::optional<ShortcutConflict> conflict = firstConflictingShortcut(bindings)) {
+        // The earlier shortcut is the one already active; the later one is the one being saved.
+        setStatus({StatusKind::error, conflictText(conflict->earlierShortcut.name)});
+        return false;
+    }
+    const bool unchanged = runtimeBindingsUnchanged(m_bindings, bindings);
+    try {
+        m_store.save(bindings, PersistenceFaultPoint::writePrimary);
+    } catch (const std::exception& error) {
+        setStatus({StatusKind::error, shortcutsUnsavedText + persistenceErrorDescription(error)});
+        return false;
+    }
+    publishBindings(bindings);
+    recomputeDerivedState();
+    handBindingsToEngine(unchanged);
+    return true;
+}
+
+void TAVController::handBindingsToEngine(bool runtimeUnchanged)
+{
+    if (runtimeUnchanged) {
+        m_engine->clearPendingHold();
+        return;
+    }
+    m_engine->updateBindings(m_bindings);
+    // An open editing sheet keeps the engine stopped; closing the last one refreshes it.
+    if (!m_captureSessions.hasOpenSessions())
+        refreshRuntimeState(false);
+}
+
+std::optional<QString> TAVController::addShortcut(ShortcutBinding binding)
+{
+    // The folder may have been deleted while the editor was open.
+    if (binding.folderID && indexOfID(m_folders, *binding.folderID) < 0)
+        binding.folderID.reset();
+    if (!saveShortcuts(m_bindings + QList<ShortcutBinding>{binding}))
+        return m_status.message;
+    setStatus({StatusKind::success, QStringLiteral("Shortcut added and active.")});
+    return std::nullopt;
+}
+
+std::optional<QString> TAVController::updateShortcut(ShortcutBinding binding)
+{
+    const qsizetype index = indexOfID(m_bindings, binding.id);
+    if (index < 0)
+        return editedShortcutMissingText;
+    // Editing never moves a shortcut between folders.
+    binding.folderID = m_bindings[index].folderID;
+    QList<ShortcutBinding> updated = m_bindings;
+    updated[index] = std::move(binding);
+    if (!saveShortcuts(updated))
+        return m_status.message;
+    setStatus({StatusKind::success, QStringLiteral("Shortcut updated.")});
+    return std::nullopt;
+}
+
+void TAVController::removeShortcut(const QUuid& id)
+{
+    QList<ShortcutBinding> remaining = m_bindings;
+    remaining.removeIf([&](const ShortcutBinding& b) { return b.id == id; });
+    if (!saveShortcuts(remaining))
+        return;
+    setStatus({StatusKind::ready,
+        remaining.isEmpty() ? StatusText::addFirstShortcut() : QStringLiteral("Shortcut removed.")});
+}
+
+void TAVController::setShortcutEnabled(const QUuid& id, bool isEnabled)
+{
+    const qsizetype index = indexOfID(m_bindings, id);
+    if (index < 0)
+        return;
+    QList<ShortcutBinding> updated = m_bindings;
+    updated[index].isEnabled = isEnabled;
+    if (saveShortcuts(updated))
+        setStatus({StatusKind::ready,
+            isEnabled ? QStringLiteral("Shortcut enabled.") : QStringLiteral("Shortcut paused.")});
+}
+
+bool TAVController::canMoveShortcut(const QUuid& id, const std::optional<QUuid>& destination) const
+{
+    const qsizetype index = indexOfID(m_bindings, id);
+    if (index < 0 || m_bindings[index].folderID == destination)
+        return false;
+    return !destination || indexOfID(m_folders, *destination) >= 0;
+}
+
+bool TAVController::moveShortcut(const QUuid& id, const std::optional<QUuid>& destination)
+{
+    if (!canMoveShortcut(id, destination))
+        return false;
+    QList<ShortcutBinding> moved = m_bindings;
+    ShortcutBinding binding = moved.takeAt(indexOfID(moved, id));
+    binding.folderID = destination;
+    moved.append(std::move(binding));
+    if (!saveShortcuts(moved))
+        return false;
+    const std::optional<ShortcutFolder> target = destination ? folder(*destination) : std::nullopt;
+    setStatus({StatusKind::ready,
+        target ? QStringLiteral("Shortcut moved to ") + target->name + QLatin1Char('.')
+               : QStringLiteral("Shortcut moved to My Shortcuts.")});
+    return true;
+}
+
+bool TAVController::canMoveShortcutUp(const ShortcutBinding& binding) const
+{
+    return indexOfID(m_derivedState.bindingsByFolder.value(binding.folderID), binding.id) > 0;
+}
+
+bool TAVController::canMoveShortcutDown(const ShortcutBinding& binding) const
+{
+    const QList<ShortcutBinding> group = m_derivedState.bindingsByFolder.value(binding.folderID);
+    const qsizetype index = indexOfID(group, binding.id);
+    return index >= 0 && index < group.size() - 1;
+}
+
+void TAVController::moveShortcutUp(const ShortcutBinding& binding)
+{
+    moveShortcutWithinGroup(binding, -1);
+}
+
+void TAVController::moveShortcutDown(const ShortcutBinding& binding)
+{
+    moveShortcutWithinGroup(binding, 1);
+}
+
+void TAVController::moveShortcutWithinGroup(const ShortcutBinding& binding, int step)
+{
+    QList<ShortcutBinding> group = m_derivedState.bindingsByFolder.value(binding.folderID);
+    const qsizetype index = indexOfID(group, binding.id);
+    const qsizetype other = index + step;
+    if (index < 0 || other < 0 || other >= group.size())
+        return;
+    group.swapItemsAt(index, other);
+    if (saveShortcuts(reorderedShortcuts(binding.folderID, group)))
+        setStatus({StatusKind::ready,
+            step < 0 ? QStringLiteral("Shortcut moved up.") : QStringLiteral("Shortcut moved down.")});
+}
+
+bool TAVController::reorderShortcut(const QUuid& draggedID, const QUuid& targetID)
+{
+    if (draggedID == targetID)
+        return false;
+    const qsizetype dragged = indexOfID(m_bindings, draggedID);
+    const qsizetype target = indexOfID(m_bindings, targetID);
+    if (dragged < 0 || target < 0 || m_bindings[dragged].folderID != m_bindings[target].folderID)
+        return false;
+    const std::optional<QUuid> folderID = m_bindings[dragged].folderID;
+    QList<ShortcutBinding> group = m_derivedState.bindingsByFolder.value(folderID);
+    const qsizetype from = indexOfID(group, draggedID);
+    const qsizetype to = indexOfID(group, targetID);
+    if (from < 0 || to < 0)
+        return false;
+    moveElement(group, from, to);
+    const QList<ShortcutBinding> reordered = reorderedShortcuts(folderID, group);
+    if (reordered == m_bindings || !saveShortcuts(reordered))
+        return false;
+    setStatus({StatusKind::ready, QStringLiteral("Shortcut order updated.")});
+    return true;
+}
+
+QList<ShortcutBinding> TAVController::reorderedShortcuts(
+    const std::optional<QUuid>& folderID, const QList<ShortcutBinding>& group) const
+{
+    const auto inPlace = [&](const ShortcutBinding& b) { return b.folderID == folderID; };
+    if (std::count_if(m_bindings.begin(), m_bindings.end(), inPlace) != group.size())
+        return m_bindings;
+    QList<ShortcutBinding> result = m_bindings;
+    auto next = group.begin();
+    for (ShortcutBinding& binding : result) {
+        if (inPlace(binding))
+            binding = *next++;
+    }
+    return result;
+}
+
+std::optional<ShortcutFolder> TAVController::folder(const QUuid& id) const
+{
+    const qsizetype index = indexOfID(m_folders, id);
+    if (index < 0)
+        return std::nullopt;
+    return m_folders[index];
+}
+
+// MARK: Folder edits
+
+void TAVController::sortFolders(QList<ShortcutFolder>& folders)
+{
+    std::stable_sort(folders.begin(), folders.end(), ShortcutFolder::layoutOrder);
+}
+
+QList<ShortcutFolder> TAVController::normalizedFolders(QList<ShortcutFolder> folders)
+{
+    sortFolders(folders);
+    renumber(folders);
+    for (ShortcutFolder& folder : folders)
+        folder.name = folder.name.trimmed();
+    return folders;
+}
+
+void TAVController::writeFolderFile(const QList<ShortcutFolder>& folders) const
+{
+    // The guarded save validates the list before anything is written.
+    m_folderStore.persistenceFile().save(
+        folders, ShortcutFolderStore::codec(), PersistenceFaultPoint::writePrimary);
+}
+
+bool TAVController::saveFolders(const QList<ShortcutFolder>& folders)
+{
+    if (m_folderWritesBlocked) {
+        setStatus({StatusKind::error, foldersReadOnlyText});
+        return false;
+    }
+    QList<ShortcutFolder> normalized = normalizedFolders(folders);
+    if (!ShortcutFolder::isValidList(normalized)) {
+        setStatus({StatusKind::error, invalidFolderText});
+        return false;
+    }
+    try {
+        writeFolderFile(normalized);
+    } catch (const std::exception& error) {
+        setStatus({StatusKind::error, foldersUnsavedText + persistenceErrorDescription(error)});
+        return false;
+    }
+    publishFolders(std::move(normalized));
+    recomputeDerivedState();
+    return true;
+}
+
+std::optional<ShortcutFolder> TAVController::createFolder(const QString& name)
+{
+    const QString trimmed = name.trimmed();
+    if (!ShortcutFolder::isValidName(trimmed)) {
+        setStatus({StatusKind::error, folderNameRuleText});
+        return std::nullopt;
+    }
+    const ShortcutFolder created{QUuid::createUuid(), trimmed, m_folders.size(), referenceDateNow(), false};
+    if (!saveFolders(m_folders + QList<ShortcutFolder>{created}))
+        return std::nullopt;
+    setStatus({StatusKind::success, QStringLiteral("Folder created.")});
+    return created;
+}
+
+bool TAVController::renameFolder(const QUuid& id, const QString& name)
+{
+    const QString trimmed = name.trimmed();
+    const qsizetype index = indexOfID(m_folders, id);
+    if (!ShortcutFolder::isValidName(trimmed) || index < 0) {
+        setStatus({StatusKind::error, folderNameRuleText});
+        return false;
+    }
+    QList<ShortcutFolder> renamed = m_folders;
+    renamed[index].name = trimmed;
+    if (!saveFolders(renamed))
+        return false;
+    setStatus({StatusKind::success, QStringLiteral("Folder renamed.")});
+    return true;
+}
+
+bool TAVController::canMoveFolderUp(const QUuid& id) const
+{
+    return indexOfID(m_folders, id) > 0;
+}
+
+bool TAVController::canMoveFolderDown(const QUuid& id) const
+{
+    const qsizetype index = indexOfID(m_folders, id);
+    return index >= 0 && index < m_folders.size() - 1;
+}
+
+void TAVController::moveFolderUp(const QUuid& id)
+{
+    moveFolderBy(id, -1);
+}
+
+void TAVController::moveFolderDown(const QUuid& id)
+{
+    moveFolderBy(id, 1);
+}
+
+void TAVController::moveFolderBy(const QUuid& id, int step)
+{
+    const qsizetype index = indexOfID(m_folders, id);
+    const qsizetype other = index + step;
+    if (index < 0 || other < 0 || other >= m_folders.size())
+        return;
+    QList<ShortcutFolder> moved = m_folders;
+    moved.swapItemsAt(index, other);
+    renumber(moved);
+    if (saveFolders(moved))
+        setStatus({StatusKind::ready,
+            step < 0 ? QStringLiteral("Folder moved up.") : QStringLiteral("Folder moved down.")});
+}
+
+bool TAVController::canMoveFolder(const QUuid& draggedID, const QUuid& targetID) const
+{
+    return draggedID != targetID && indexOfID(m_folders, draggedID) >= 0
+        && indexOfID(m_folders, targetID) >= 0;
+}
+
+bool TAVController::reorderFolders(const QUuid& draggedID, const QUuid& targetID)
+{
+    if (!canMoveFolder(draggedID, targetID))
+        return false;
+    QList<ShortcutFolder> moved = m_folders;
+    moveElement(moved, indexOfID(moved, draggedID), indexOfID(moved, targetID));
+    renumber(moved);
+    if (moved == m_folders || !saveFolders(moved))
+        return false;
+    setStatus({StatusKind::ready, QStringLiteral("Folder order updated.")});
+    return true;
+}
+
+bool TAVController::deleteFolder(const QUuid& id)
+{
+    if (m_shortcutWritesBlocked || m_folderWritesBlocked) {
+        setStatus({StatusKind::error, deletionBlockedText});
+        return false;
+    }
+    const qsizetype index = indexOfID(m_folders, id);
+    if (index < 0)
+        return false;
+
+    bool heldShortcuts = false;
+    QList<ShortcutBinding> proposedBindings = m_bindings;
+    for (ShortcutBinding& binding : proposedBindings) {
+        if (binding.folderID == id) {
+            binding.folderID.reset();
+            heldShortcuts = true;
+        }
+    }
+    QList<ShortcutFolder> remaining = m_folders;
+    remaining.removeAt(index);
+    const QList<ShortcutFolder> proposedFolders = normalizedFolders(remaining);
+    if (!allPersistableAndUnique(proposedBindings) || firstConflictingShortcut(proposedBindings)
+        || !ShortcutFolder::isValidList(proposedFolders)) {
+        setStatus({StatusKind::error, deletionUnsafeText});
+        return false;
+    }
+
+    bool markerWritten = false;
+    try {
+        m_folderTransactionStore.begin(id, m_bindings, m_folders, proposedBindings, proposedFolders);
+        markerWritten = true;
+        m_store.save(proposedBindings, PersistenceFaultPoint::writePrimary);
+        writeFolderFile(proposedFolders);
+        m_folderTransactionStore.markerFile().removeTransactionMarker();
+    } catch (const std::exception& error) {
+        // Past the marker the files may already hold part of the deletion. Writing the layout on
+        // screen now would undo it, so writes stay blocked until the next start-up finishes it.
+        if (markerWritten) {
+            m_shortcutWritesBlocked = true;
+            m_folderWritesBlocked = true;
+        }
+        setStatus({StatusKind::error, deletionFailedText + persistenceErrorDescription(error)});
+        return false;
+    }
+
+    const bool unchanged = runtimeBindingsUnchanged(m_bindings, proposedBindings);
+    publishBindings(std::move(proposedBindings));
+    publishFolders(proposedFolders);
+    recomputeDerivedState();
+    handBindingsToEngine(unchanged);
+    setStatus({StatusKind::ready,
+        heldShortcuts ? QStringLiteral("Folder deleted and its shortcuts moved to My Shortcuts.")
+                      : QStringLiteral("Folder deleted.")});
+    return true;
+}
+
+// MARK: Layouts and presets
+
+bool TAVController::applyLayout(const QList<ShortcutFolder>& folders, const QList<ShortcutBinding>& bindings)
+{
+    if (m_shortcutWritesBlocked || m_folderWritesBlocked) {
+        setStatus({StatusKind::error, layoutReadOnlyText});
+        return false;
+    }
+    if (bindings.size() > ShortcutStore::maximumActiveShortcuts) {
+        setStatus({StatusKind::error, shortcutLimitText()});
+        return false;
+    }
+    QList<ShortcutFolder> normalized = normalizedFolders(folders);
+    if (!ShortcutFolder::isValidList(normalized) || !allPersistableAndUnique(bindings)
+        || !allFolderReferencesKnown(bindings, normalized) || firstConflictingShortcut(bindings)) {
+        setStatus({StatusKind::error, layoutUnsafeText});
+        return false;
+    }
+
+    const QList<ShortcutFolder> rollback = m_folders;
+    try {
+        writeFolderFile(normalized);
+    } catch (const std::exception& error) {
+        setStatus({StatusKind::error, layoutFoldersUnsavedText + persistenceErrorDescription(error)});
+        return false;
+    }
+    try {
+        m_store.save(bindings, PersistenceFaultPoint::writePrimary);
+    } catch (const std::exception&) {
+        try {
+            writeFolderFile(rollback);
+            setStatus({StatusKind::error, layoutRestoredText});
+        } catch (const std::exception& rollbackError) {
+            // The two files no longer belong together; nothing may be written over them this run.
+            m_shortcutWritesBlocked = true;
+            m_folderWritesBlocked = true;
+            m_persistentPersistenceStatus = StatusLine{
+                StatusKind::error, layoutRollbackFailedText + persistenceErrorDescription(rollbackError)};
+            setStatus(*m_persistentPersistenceStatus);
+        }
+        return false;
+    }
+
+    const bool unchanged = runtimeBindingsUnchanged(m_bindings, bindings);
+    publishFolders(std::move(normalized));
+    publishBindings(bindings);
+    recomputeDerivedState();
+    handBindingsToEngine(unchanged);
+    return true;
+}
+
+void TAVController::applyPreset(const PresetOption& option)
+{
+    try {
+        ShortcutPreset::validateLayout(option.folders, option.bindings);
+    } catch (const PresetError& error) {
+        setStatus({StatusKind::error, presetNotAppliedText + error.errorDescription()});
+        return;
+    }
+    const ShortcutPreset::Layout fresh = ShortcutPreset::freshLayout(option.folders, option.bindings);
+    if (!applyLayout(fresh.folders, fresh.bindings))
+        return;
+    setStatus({StatusKind::success, option.name + QStringLiteral(" shortcut and folder layout applied.")});
+}
+
+void TAVController::clearLayout()
+{
+    if (m_bindings.isEmpty() && m_folders.isEmpty())
+        return;
+    if (!applyLayout({}, {}))
+        return;
+    setStatus({StatusKind::ready,
+        QStringLiteral("Shortcut and folder layout cleared. Select a preset or add a shortcut.")});
+}
+
+void TAVController::saveCustomPresets(const QList<ShortcutPreset>& presets)
+{
+    if (m_presetWritesBlocked)
+        throw PersistenceError::invalidCollection(presetsReadOnlyText);
+    // A loaded list above the limit may still be edited, only not grown.
+    if (presets.size() > ShortcutPreset::maximumCustomPresets && presets.size() > m_customPresets.size())
+        throw PresetError(PresetError::Kind::tooManyPresets);
+    m_presetStore.persistenceFile().save(
+        presets, ShortcutPresetStore::codec(), PersistenceFaultPoint::writePrimary);
+    publishCustomPresets(presets);
+    recomputeDerivedState();
+}
+
+void TAVController::savePreset(const QString& name)
+{
+    const QString normalized = ShortcutPreset::normalizedName(name);
+    ShortcutPreset::validate(normalized, m_folders, m_bindings);
+    const ReferenceDate now = referenceDateNow();
+    QList<ShortcutPreset> presets = m_customPresets;
+    const auto existing = std::find_if(presets.begin(), presets.end(),
+        [&](const ShortcutPreset& preset) { return ShortcutPreset::namesClash(preset.name, normalized); });
+    if (existing != presets.end()) {
+        existing->name = normalized;
+        existing->folders = m_folders;
+        existing->bindings = m_bindings;
+        existing->updatedAt = now;
+    } else {
+        presets.append({QUuid::createUuid(), normalized, m_folders, m_bindings, now, now});
+    }
+    saveCustomPresets(presets);
+    setStatus({StatusKind::success, QStringLiteral("Preset saved.")});
+}
+
+void TAVController::importPreset(const QString& path)
+{
+    const ShortcutPresetDocument document = ShortcutPresetDocument::importDocument(path);
+    const QString name = uniquePresetName(document.name);
+    const ReferenceDate now = referenceDateNow();
+    saveCustomPresets(m_customPresets
+        + QList<ShortcutPreset>{{QUuid::createUuid(), name, document.folders, document.bindings, now, now}});
+    setStatus({StatusKind::success, name + QStringLiteral(" preset imported.")});
+}
+
+void TAVController::exportPreset(const ShortcutPreset& preset, const QString& path)
+{
+    ShortcutPresetDocument::exportDocument(preset.name, preset.folders, preset.bindings, path);
+    setStatus({StatusKind::success, preset.name + QStringLiteral(" preset exported.")});
+}
+
+std::optional<QString> TAVController::removePreset(const QUuid& id)
+{
+    QList<ShortcutPreset> remaining = m_customPresets;
+    remaining.removeIf([&](const ShortcutPreset& preset) { return preset.id == id; });
+    try {
+        saveCustomPresets(remaining);
+    } catch (const std::exception& error) {
+        const QString text = presetNotRemovedText + persistenceErrorDescription(error);
+        setStatus({StatusKind::error, text});
+        return text;
+    }
+    setStatus({StatusKind::ready, QStringLiteral("Preset removed.")});
+    return std::nullopt;
+}
+
+QString TAVController::uniquePresetName(const QString& name) const
+{
+    const QString base = ShortcutPreset::normalizedName(name);
+    const auto isFree = [this](const QString& candidate) {
+        return !ShortcutPreset::isReservedName(candidate)
+            && std::none_of(
+                m_customPresets.begin(), m_customPresets.end(), [&](const ShortcutPreset& preset) {
+                    return ShortcutPreset::namesClash(preset.name, candidate);
+                });
+    };
+    QString candidate = base;
+    for (qint64 counter = 2; !isFree(candidate); ++counter) {
+        const QString suffix = QLatin1Char(' ') + QString::number(counter);
+        candidate = userPerceivedPrefix(
+                        base, std::max<qsizetype>(1, ShortcutPreset::maximumNameLength - suffix.size()))
+            + suffix;
+    }
+    return candidate;
+}
+
+QString TAVController::versionText(const std::optional<QVariantMap>& information)
+{
+    const auto text = [&](const char* key) {
+        const QVariant value = information ? information->value(QString::fromLatin1(key)) : QVariant();
+        return value.typeId() == QMetaType::QString ? value.toString() : QString();
+    };
+    const QString shortVersion = text("CFBundleShortVersionString");
+    const QString build = text("CFBundleVersion");
+    if (!shortVersion.isEmpty() && !build.isEmpty())
+        return shortVersion + QStringLiteral(" (") + build + QLatin1Char(')');
+    if (!shortVersion.isEmpty())
+        return shortVersion;
+    if (!build.isEmpty())
+        return QStringLiteral("Build ") + build;
+    return QStringLiteral("Version unavailable");
+}
+
+const QUrl& TAVController::privacyPolicyURL()
+{
+    static const QUrl url(QStringLiteral("https://tavimo.app/privacy"));
+    return url;
+}
+
+const QUrl& TAVController::supportURL()
+{
+    static const QUrl url(QStringLiteral("https://tavimo.app/support"));
+    return url;
 }
 
 // MARK: Capture sessions

@@ -23,6 +23,7 @@
 #include <QObject>
 #include <QSet>
 #include <QSettings>
+#include <QUrl>
 #include <QVariantMap>
 
 #include <functional>
@@ -65,6 +66,8 @@ struct TAVControllerServices {
     ShortcutPresetStore presetStore;
     /// Absent: no deletion is ever pending.
     FinishPendingFolderDeletion finishPendingFolderDeletion;
+    /// The marker that guards a folder deletion while it runs.
+    FolderDeletionTransactionStore folderTransactionStore = FolderDeletionTransactionStore();
 };
 
 class TAVController : public QObject, public CaptureSessionHost {
@@ -140,6 +143,82 @@ public:
     /// The recorder-failure notice; its user info may carry the text under "message".
     void recorderCaptureDidFail(const QVariantMap& userInfo);
 
+    // Shortcut edits. Each builds the whole new list and commits it through saveShortcuts.
+
+    /// A shortcut of a conflicting pair, and the earlier enabled shortcut that holds its trigger.
+    struct ShortcutConflict {
+        ShortcutBinding shortcut;
+        ShortcutBinding earlierShortcut;
+    };
+
+    /// The one shortcut commit: checks, writes, publishes and hands the list to the engine.
+    /// A refusal leaves everything as it was and its text on the status line.
+    bool saveShortcuts(const QList<ShortcutBinding>& bindings);
+    /// Absent on success, else the refusal's text.
+    std::optional<QString> addShortcut(ShortcutBinding binding);
+    /// Absent on success, else the refusal's text. The shortcut keeps its stored folder.
+    std::optional<QString> updateShortcut(ShortcutBinding binding);
+    void removeShortcut(const QUuid& id);
+    void setShortcutEnabled(const QUuid& id, bool isEnabled);
+    /// Absent destination: "My Shortcuts".
+    bool canMoveShortcut(const QUuid& id, const std::optional<QUuid>& destination) const;
+    bool moveShortcut(const QUuid& id, const std::optional<QUuid>& destination);
+    bool canMoveShortcutUp(const ShortcutBinding& binding) const;
+    bool canMoveShortcutDown(const ShortcutBinding& binding) const;
+    void moveShortcutUp(const ShortcutBinding& binding);
+    void moveShortcutDown(const ShortcutBinding& binding);
+    /// Drag and drop inside one folder group.
+    bool reorderShortcut(const QUuid& draggedID, const QUuid& targetID);
+    std::optional<ShortcutFolder> folder(const QUuid& id) const;
+    /// The first enabled shortcut, in list order, whose trigger an earlier enabled one already holds.
+    static std::optional<ShortcutConflict> firstConflictingShortcut(const QList<ShortcutBinding>& bindings);
+    /// The list with the slots of one folder group filled from `group` in order; unchanged when
+    /// the group's size does not match.
+    QList<ShortcutBinding> reorderedShortcuts(
+        const std::optional<QUuid>& folderID, const QList<ShortcutBinding>& group) const;
+
+    // Folder edits.
+
+    /// The one folder commit; the engine is not involved.
+    bool saveFolders(const QList<ShortcutFolder>& folders);
+    std::optional<ShortcutFolder> createFolder(const QString& name);
+    bool renameFolder(const QUuid& id, const QString& name);
+    /// Deletes the folder and moves its shortcuts to "My Shortcuts", guarded by the deletion marker.
+    bool deleteFolder(const QUuid& id);
+    bool canMoveFolderUp(const QUuid& id) const;
+    bool canMoveFolderDown(const QUuid& id) const;
+    void moveFolderUp(const QUuid& id);
+    void moveFolderDown(const QUuid& id);
+    bool canMoveFolder(const QUuid& draggedID, const QUuid& targetID) const;
+    bool reorderFolders(const QUuid& draggedID, const QUuid& targetID);
+    /// In layout order, names trimmed, sortOrder equal to the position.
+    static QList<ShortcutFolder> normalizedFolders(QList<ShortcutFolder> folders);
+    static void sortFolders(QList<ShortcutFolder>& folders);
+
+    // Layouts and presets.
+
+    void applyPreset(const PresetOption& option);
+    void clearLayout();
+    /// Writes folders, then shortcuts, restoring the folder file when the shortcut write fails.
+    bool applyLayout(const QList<ShortcutFolder>& folders, const QList<ShortcutBinding>& bindings);
+    /// Throws PresetError or the storage error; the caller shows it.
+    void savePreset(const QString& name);
+    /// Throws PresetError, the file system's or the storage error.
+    void importPreset(const QString& path);
+    /// Throws PresetError or the file system's error.
+    void exportPreset(const ShortcutPreset& preset, const QString& path);
+    /// Absent on success, else the refusal's text.
+    std::optional<QString> removePreset(const QUuid& id);
+    /// The one custom-preset commit; throws what stopped it.
+    void saveCustomPresets(const QList<ShortcutPreset>& presets);
+    /// The normalised name, or with " 2", " 3", ... when it is reserved or taken, within 120 characters.
+    QString uniquePresetName(const QString& name) const;
+
+    /// The version tile's text from an application information dictionary.
+    static QString versionText(const std::optional<QVariantMap>& information);
+    static const QUrl& privacyPolicyURL();
+    static const QUrl& supportURL();
+
     // CaptureSessionHost: one session per editing sheet on screen.
     void beginCaptureSession(const QUuid& sessionID) override;
     void endCaptureSession(const QUuid& sessionID) override;
@@ -182,6 +261,14 @@ private:
     /// Back to idle (silencing pending reverts) and no highlighted row.
     void resetActionStatus(bool listenerActive);
 
+    /// After a shortcut commit: the engine gets the list when what it matches changed, otherwise
+    /// it only drops a pending hold.
+    void handBindingsToEngine(bool runtimeUnchanged);
+    void moveShortcutWithinGroup(const ShortcutBinding& binding, int step);
+    void moveFolderBy(const QUuid& id, int step);
+    /// The guarded write of "folders.json"; throws what stopped it.
+    void writeFolderFile(const QList<ShortcutFolder>& folders) const;
+
     void publishBindings(QList<ShortcutBinding> bindings);
     void publishFolders(QList<ShortcutFolder> folders);
     void publishCustomPresets(QList<ShortcutPreset> presets);
@@ -217,6 +304,7 @@ private:
     ShortcutFolderStore m_folderStore;
     ShortcutPresetStore m_presetStore;
     FinishPendingFolderDeletion m_finishPendingFolderDeletion;
+    FolderDeletionTransactionStore m_folderTransactionStore;
 
     bool m_didStart = false;
     CaptureSessionRuntime m_captureSessions;

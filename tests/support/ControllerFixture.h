@@ -98,6 +98,7 @@ protected:
             .folderStore = ShortcutFolderStore(),
             .presetStore = ShortcutPresetStore(),
             .finishPendingFolderDeletion = {},
+            .folderTransactionStore = FolderDeletionTransactionStore(),
         };
     }
 
