@@ -5,6 +5,7 @@
 #include "TAV/TAVPermissionSnapshot.h"
 #include "platform/sim/VirtualDesktop.h"
 
+#include "support/EngineOutputs.h"
 #include "support/MixedShortcuts.h"
 #include "support/PostedEvents.h"
 #include "support/QtPrinters.h"
@@ -104,12 +105,7 @@ protected:
     GlobalShortcutEngineTest()
     {
         const Platform desktopPlatform = desktop.platform();
-        GlobalShortcutEngine::Outputs outputs;
-        outputs.systemVolumeController = std::make_shared<SystemVolumeController>(
-            desktop.scheduler(), desktop.audio(), desktop.scheduler().mainQueue());
-        outputs.horizontalScrollExecutor = std::make_shared<HorizontalScrollExecutor>();
-        outputs.syntheticKeyboardEmitter
-            = std::make_shared<SyntheticKeyboardEventEmitter>(desktop.scheduler(), desktop.input());
+        GlobalShortcutEngine::Outputs outputs = test::desktopOutputs(desktop);
         engine
             = GlobalShortcutEngine::make(Platform{desktopPlatform.scheduler, desktopPlatform.eventTaps,
                                              posting, desktopPlatform.inputAccess, desktopPlatform.workspace,

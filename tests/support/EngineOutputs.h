@@ -1,0 +1,20 @@
+#pragma once
+// The engine's outputs wired to the virtual desktop, for the engine tests.
+
+#include "TAV/GlobalShortcutEngine.h"
+#include "platform/sim/VirtualDesktop.h"
+
+namespace tav::test {
+
+inline GlobalShortcutEngine::Outputs desktopOutputs(sim::VirtualDesktop& desktop)
+{
+    GlobalShortcutEngine::Outputs outputs;
+    outputs.systemVolumeController = std::make_shared<SystemVolumeController>(
+        desktop.scheduler(), desktop.audio(), desktop.scheduler().mainQueue());
+    outputs.horizontalScrollExecutor = std::make_shared<HorizontalScrollExecutor>();
+    outputs.syntheticKeyboardEmitter
+        = std::make_shared<SyntheticKeyboardEventEmitter>(desktop.scheduler(), desktop.input());
+    return outputs;
+}
+
+} // namespace tav::test
