@@ -36,8 +36,17 @@ ShortcutCandidateIndex::ShortcutCandidateIndex(QList<ShortcutBinding> bindings)
         entry.isActive = binding.isEnabled && binding.isRuntimeEligible();
         if (const auto identity = binding.inputIdentity())
             entry.inputIdentity = identity->trigger;
-        if (entry.isActive && entry.inputIdentity)
-            m_byTrigger[*entry.inputIdentity].append(binding);
+        if (entry.isActive && entry.inputIdentity) {
+            const ShortcutTrigger& identity = *entry.inputIdentity;
+            m_byTrigger[identity].append(binding);
+            if (identity.kind == ShortcutTrigger::Kind::keyboard && identity.keyCode) {
+                ShortcutTrigger prefix = ShortcutTrigger::keyboard({*identity.keyCode}, identity.modifiers);
+                for (const qint64 next : identity.additionalKeyCodes) {
+                    m_byKeyboardPrefix[prefix].append(binding);
+                    prefix.additionalKeyCodes.append(next);
+                }
+            }
+        }
         m_hasScrollBindings = m_hasScrollBindings || binding.trigger.kind == ShortcutTrigger::Kind::scroll;
         m_entries.append(std::move(entry));
     }
@@ -52,6 +61,21 @@ QList<ShortcutBinding> ShortcutCandidateIndex::runtimeCandidates(
     // Every shortcut outside the bucket lacks this input identity, so ranking the bucket alone gives
     // the answer for the whole list.
     return ShortcutBinding::runtimeCandidates(bucket.value(), input, frontmostBundleIdentifier);
+}
+
+bool ShortcutCandidateIndex::hasLongerKeyboardCandidate(
+    const ShortcutTrigger& prefix, const std::optional<QString>& frontmostBundleIdentifier) const
+{
+    const auto bucket = m_byKeyboardPrefix.constFind(prefix);
+    if (bucket == m_byKeyboardPrefix.constEnd())
+        return false;
+    const std::optional<QString> frontmostKey = frontmostBundleIdentifier
+        ? std::optional<QString>(bundleIdentifierKey(*frontmostBundleIdentifier))
+        : std::nullopt;
+    return std::any_of(bucket->begin(), bucket->end(), [&](const ShortcutBinding& binding) {
+        return binding.applicationScope.isAll()
+            || (frontmostKey && binding.applicationScope.containsKey(*frontmostKey));
+    });
 }
 
 bool FailureReportThrottle::admit(const QUuid& bindingID, double time)
@@ -71,14 +95,6 @@ void FailureReportThrottle::retain(const QList<ShortcutBinding>& bindings)
     for (const ShortcutBinding& binding : bindings)
         present.insert(binding.id);
     m_lastReportTimes.removeIf([&](const auto& entry) { return !present.contains(entry.key()); });
-}
-
-bool KeyboardSequenceRuntimeContext::matchesApplication(
-    const std::optional<QString>& bundleIdentifier, const std::optional<qint32>& processIdentifier) const
-{
-    const std::optional<QString> lowered
-        = bundleIdentifier ? std::optional<QString>(bundleIdentifierKey(*bundleIdentifier)) : std::nullopt;
-    return lowered == originalBundleIdentifier && processIdentifier == originalProcessIdentifier;
 }
 
 namespace {
@@ -673,8 +689,6 @@ void GlobalShortcutEngine::updateActiveApplication(const ApplicationIdentity& id
 
 // MARK: Input handlers
 
-// Only single-key presses with normal-press shortcuts are matched so far: key sequences, holds and
-// modifier-only presses pass untouched until they are handled.
 TapDecision GlobalShortcutEngine::handleKeyDown(InputEvent& event)
 {
     const qint64 keyCode = event.keyCode;
@@ -687,43 +701,383 @@ TapDecision GlobalShortcutEngine::handleKeyDown(InputEvent& event)
         resetScrollTriggerState();
         m_horizontalScrollGestureState.interrupt();
     }
+    const bool isSuppressed = m_inputSuppressionState.keyCodes.contains(keyCode);
+    if (isRepeat && m_keyboardSequenceState.context && isSuppressed) {
+        const auto index = m_sequenceElementIndexByHeldKeyCode.constFind(keyCode);
+        if (index != m_sequenceElementIndexByHeldKeyCode.constEnd())
+            bufferKeyboardEvent(event, index.value());
+        return TapDecision::swallow;
+    }
+    if (m_pendingHoldState) {
+        switch (m_pendingHoldState->keyDown(keyCode, isRepeat, isSuppressed)) {
+        case PendingHoldState::KeyDownEffect::keepAndPass:
+            return TapDecision::pass;
+        case PendingHoldState::KeyDownEffect::keepAndSwallow:
+            return TapDecision::swallow;
+        case PendingHoldState::KeyDownEffect::clearAndSwallow:
+            m_pendingHoldState.reset();
+            m_inputSuppressionState.keyCodes.insert(keyCode);
+            return TapDecision::swallow;
+        case PendingHoldState::KeyDownEffect::clearAndContinue:
+            m_pendingHoldState.reset();
+            break;
+        case PendingHoldState::KeyDownEffect::ignore:
+            break;
+        }
+    }
+    // A committed modifier-only press stays armed: keys are neither matched nor suppressed, but a key
+    // whose press was consumed earlier keeps its repeats consumed.
+    if (m_modifierSequenceCommitted)
+        return isSuppressed ? TapDecision::swallow : TapDecision::pass;
+    if (!m_currentModifiers.isEmpty())
+        cancelModifierOnlyCandidate();
     if (m_inputSuppressionState.keyCodes.contains(keyCode))
         return TapDecision::swallow;
     if (isRepeat || wasHeld)
         return TapDecision::pass;
 
-    const ShortcutTrigger trigger
-        = ShortcutTrigger::keyboard(m_keyboardChordProgress.keyCodes, modifiersOf(event));
-    const QList<ShortcutBinding> candidates
-        = m_bindings.runtimeCandidates(trigger, m_activeApplicationContext.bundleIdentifier);
-    const bool hasHoldCandidate = std::any_of(candidates.begin(), candidates.end(),
-        [](const ShortcutBinding& b) { return b.activationMode == ShortcutActivationMode::holdToTrigger; });
-    if (candidates.isEmpty() || hasHoldCandidate) {
-        m_keyboardChordProgress.keyCodes.clear();
-        return TapDecision::pass;
+    const ShortcutModifiers modifiers = modifiersOf(event);
+    if (m_keyboardSequenceState.context && m_keyboardSequenceState.context->trigger.modifiers != modifiers) {
+        resolveKeyboardSequenceOnInterruption();
+        m_keyboardChordProgress.keyCodes.assign(keyCode);
     }
-    resetKeyboardSequenceState();
-    queueMatchedExecution(m_activeApplicationContext, trigger, candidates.front().id);
-    m_inputSuppressionState.keyCodes.insert(keyCode);
-    return TapDecision::swallow;
+    if (m_keyboardSequenceState.context
+        && !m_keyboardSequenceState.context->matchesApplication(
+            m_activeApplicationContext.bundleIdentifier, m_activeApplicationContext.processIdentifier)) {
+        cancelKeyboardSequence(false);
+        m_keyboardChordProgress.keyCodes.assign(keyCode);
+    }
+
+    KeyboardSequenceMatch match = matchKeyboardChord(modifiers);
+    match.exactCandidates = match.physicallyEligibleCandidates(m_heldKeyCodes, m_heldMouseButtons, modifiers);
+    if (match.hasLongerCandidate)
+        return extendKeyboardSequence(event, match);
+    if (!match.exactCandidates.isEmpty()) {
+        resetKeyboardSequenceState();
+        if (match.hasHoldCandidates()) {
+            const auto plan = HoldActivationPlan::make(
+                match.exactCandidates, match.trigger, m_heldKeyCodes, m_heldMouseButtons, m_currentModifiers);
+            if (!plan)
+                return TapDecision::pass;
+            storePendingHold(*plan);
+        } else {
+            queueMatchedExecution(
+                m_activeApplicationContext, match.trigger, match.firstNormalPressCandidate()->id);
+        }
+        m_inputSuppressionState.keyCodes.insert(keyCode);
+        return TapDecision::swallow;
+    }
+    if (m_keyboardSequenceState.context)
+        return resolveKeyboardSequenceMismatch(event, keyCode);
+    m_keyboardChordProgress.keyCodes.clear();
+    return TapDecision::pass;
 }
 
 TapDecision GlobalShortcutEngine::handleKeyUp(InputEvent& event)
 {
     const qint64 keyCode = event.keyCode;
+    if (m_keyboardSequenceState.context && m_inputSuppressionState.keyCodes.contains(keyCode)) {
+        const auto index = m_sequenceElementIndexByHeldKeyCode.constFind(keyCode);
+        if (index != m_sequenceElementIndexByHeldKeyCode.constEnd())
+            bufferKeyboardEvent(event, index.value());
+    }
     m_sequenceElementIndexByHeldKeyCode.remove(keyCode);
+    if (m_pendingHoldState && m_pendingHoldState->requirements.keyCodes.contains(keyCode))
+        markPendingHoldReleased();
     if (m_heldKeyCodes.remove(keyCode)) {
         if (!m_keyboardSequenceState.context)
-            m_keyboardChordProgress.keyCodes.removeAll(keyCode);
+            m_keyboardChordProgress.keyCodes.remove(keyCode);
         resetScrollTriggerState();
         m_horizontalScrollGestureState.interrupt();
     }
+    resolvePendingHoldIfReleased();
     return m_inputSuppressionState.keyCodes.remove(keyCode) ? TapDecision::swallow : TapDecision::pass;
 }
 
-TapDecision GlobalShortcutEngine::handleFlagsChanged(InputEvent&)
+TapDecision GlobalShortcutEngine::handleFlagsChanged(InputEvent& event)
 {
+    const ShortcutModifiers current = modifiersOf(event);
+    const ShortcutModifiers previous = m_currentModifiers;
+    m_currentModifiers = current;
+    if (m_pendingHoldState) {
+        switch (m_pendingHoldState->modifiersChanged(previous, current)) {
+        case PendingHoldState::ModifierChangeEffect::keep:
+            break;
+        case PendingHoldState::ModifierChangeEffect::clear:
+            m_pendingHoldState.reset();
+            break;
+        case PendingHoldState::ModifierChangeEffect::markReleased:
+            markPendingHoldReleased();
+            break;
+        }
+    }
+    if (current != previous) {
+        resetScrollTriggerState();
+        m_horizontalScrollGestureState.interrupt();
+        if (m_keyboardSequenceState.context)
+            resolveKeyboardSequenceOnInterruption();
+    }
+    if (current.isEmpty())
+        return finishModifierPress(previous);
+    if (previous.isEmpty())
+        resetModifierOnlyTracking();
+
+    const auto decision
+        = [this] { return m_suppressStandaloneFunctionSequence ? TapDecision::swallow : TapDecision::pass; };
+    if (m_modifierSequenceInterrupted)
+        return decision();
+    if (m_modifierSequenceCommitted) {
+        if (m_modifierOnlyCandidate) {
+            const ShortcutModifiers held = m_modifierOnlyCandidate->trigger.modifiers;
+            if (!held.contains(current) || (current == held && previous != current))
+                cancelModifierOnlyCandidate();
+        }
+        return decision();
+    }
+    if (m_modifierOnlyCandidate) {
+        const ShortcutModifiers held = m_modifierOnlyCandidate->trigger.modifiers;
+        if (current.count() < previous.count() && previous == held && current != held
+            && held.contains(current)) {
+            m_modifierSequenceCommitted = true;
+            return decision();
+        }
+        if (previous.count() >= current.count()) {
+            if (!held.contains(current))
+                cancelModifierOnlyCandidate();
+            return decision();
+        }
+    }
+    makeModifierOnlyCandidate(current);
+    return decision();
+}
+
+void GlobalShortcutEngine::makeModifierOnlyCandidate(ShortcutModifiers modifiers)
+{
+    const ShortcutTrigger trigger = ShortcutTrigger::modifiersOnly(modifiers);
+    const QList<ShortcutBinding> candidates
+        = m_bindings.runtimeCandidates(trigger, m_activeApplicationContext.bundleIdentifier);
+    if (candidates.isEmpty()) {
+        if (m_modifierOnlyCandidate && !m_modifierOnlyCandidate->trigger.modifiers.contains(modifiers))
+            cancelModifierOnlyCandidate();
+        return;
+    }
+    ModifierOnlyCandidate candidate;
+    candidate.trigger = trigger;
+    for (const ShortcutBinding& binding : candidates) {
+        if (binding.activationMode == ShortcutActivationMode::holdToTrigger)
+            candidate.hasHoldBindings = true;
+        else if (!candidate.normalBindingID)
+            candidate.normalBindingID = binding.id;
+    }
+    candidate.frontmostBundleIdentifier = m_activeApplicationContext.bundleIdentifier;
+    candidate.frontmostProcessIdentifier = m_activeApplicationContext.processIdentifier;
+    m_modifierOnlyCandidate = candidate;
+    if (candidate.hasHoldBindings) {
+        if (const auto plan = HoldActivationPlan::make(
+                candidates, trigger, m_heldKeyCodes, m_heldMouseButtons, m_currentModifiers))
+            storePendingHold(*plan);
+    }
+    if (modifiers == ShortcutModifiers::function)
+        m_suppressStandaloneFunctionSequence = true;
+}
+
+TapDecision GlobalShortcutEngine::finishModifierPress(ShortcutModifiers previous)
+{
+    const std::optional<ModifierOnlyCandidate> candidate = m_modifierOnlyCandidate;
+    const bool fires = candidate && !m_modifierSequenceInterrupted
+        && (previous == candidate->trigger.modifiers || m_modifierSequenceCommitted);
+    const bool swallowsRelease = m_suppressStandaloneFunctionSequence;
+    m_currentModifiers = {};
+    resetModifierOnlyTracking();
+    const bool hasModifierHold
+        = m_pendingHoldState && m_pendingHoldState->inputTrigger.kind == ShortcutTrigger::Kind::modifiersOnly;
+    if (fires && candidate->hasHoldBindings && hasModifierHold)
+        markPendingHoldReleased();
+    else if (fires && !candidate->hasHoldBindings && candidate->normalBindingID)
+        queueMatchedExecution({candidate->frontmostBundleIdentifier, candidate->frontmostProcessIdentifier},
+            candidate->trigger, *candidate->normalBindingID);
+    else if (hasModifierHold)
+        m_pendingHoldState.reset();
+    resolvePendingHoldIfReleased();
+    return swallowsRelease ? TapDecision::swallow : TapDecision::pass;
+}
+
+// MARK: Key sequences
+
+KeyboardSequenceMatch GlobalShortcutEngine::matchKeyboardChord(ShortcutModifiers modifiers) const
+{
+    KeyboardSequenceMatch match;
+    match.trigger = keyboardTrigger(m_keyboardChordProgress.keyCodes, modifiers);
+    const std::optional<QString>& frontmost = m_activeApplicationContext.bundleIdentifier;
+    match.exactCandidates = m_bindings.runtimeCandidates(match.trigger, frontmost);
+    match.hasLongerCandidate = m_bindings.hasLongerKeyboardCandidate(match.trigger, frontmost);
+    return match;
+}
+
+TapDecision GlobalShortcutEngine::extendKeyboardSequence(
+    const InputEvent& event, const KeyboardSequenceMatch& match)
+{
+    bool started = false;
+    if (!m_keyboardSequenceState.context) {
+        // Withheld keys could never be given back to an application without a process.
+        if (!m_activeApplicationContext.processIdentifier) {
+            resetKeyboardSequenceState();
+            return TapDecision::pass;
+        }
+        m_keyboardSequenceState.context = KeyboardSequenceRuntimeContext::start(
+            match, m_activeApplicationContext.bundleIdentifier, m_activeApplicationContext.processIdentifier);
+        started = true;
+    } else {
+        m_keyboardSequenceState.context->recordExactMatch(match);
+    }
+    if (match.hasHoldCandidates()) {
+        const auto plan = HoldActivationPlan::make(
+            match.exactCandidates, match.trigger, m_heldKeyCodes, m_heldMouseButtons, m_currentModifiers);
+        if (!plan) {
+            cancelKeyboardSequence(true);
+            return TapDecision::pass;
+        }
+        storePendingHold(*plan);
+    }
+    recordKeyboardSequenceElement(event);
+    if (started || !m_keyboardSequenceTimeoutToken)
+        scheduleKeyboardSequenceTimeout();
+    return TapDecision::swallow;
+}
+
+TapDecision GlobalShortcutEngine::resolveKeyboardSequenceMismatch(const InputEvent& event, qint64)
+{
+    if (!m_keyboardSequenceState.context) {
+        m_keyboardChordProgress.keyCodes.clear();
+        return TapDecision::pass;
+    }
+    const KeyboardSequenceResolution resolution
+        = m_keyboardSequenceState.resolution(sequenceResolutionMayAwait());
+    if (resolution.kind == KeyboardSequenceResolution::Kind::replay) {
+        // Replayed behind the withheld keys, so the application sees them in typing order.
+        recordKeyboardSequenceElement(event);
+        applyKeyboardSequenceResolution(resolution, true);
+        return TapDecision::swallow;
+    }
+    applyKeyboardSequenceResolution(resolution, true);
     return TapDecision::pass;
+}
+
+void GlobalShortcutEngine::resolveKeyboardSequenceOnInterruption()
+{
+    if (!m_keyboardSequenceState.context)
+        return;
+    applyKeyboardSequenceResolution(m_keyboardSequenceState.resolution(sequenceResolutionMayAwait()), true);
+}
+
+bool GlobalShortcutEngine::sequenceResolutionMayAwait() const
+{
+    return m_pendingHoldState && m_keyboardSequenceState.context
+        && m_pendingHoldState->inputTrigger == m_keyboardSequenceState.context->trigger;
+}
+
+void GlobalShortcutEngine::applyKeyboardSequenceResolution(
+    const KeyboardSequenceResolution& resolution, bool replayingBufferedEvents)
+{
+    if (!m_keyboardSequenceState.context) {
+        resetKeyboardSequenceState();
+        return;
+    }
+    m_keyboardSequenceTimeoutToken.reset();
+    const KeyboardSequenceRuntimeContext context = *m_keyboardSequenceState.context;
+    switch (resolution.kind) {
+    case KeyboardSequenceResolution::Kind::execute: {
+        if (replayingBufferedEvents && context.exactFallbackElementCount)
+            replayBufferedKeyboardEvents(*context.exactFallbackElementCount, context);
+        const ShortcutTrigger trigger = context.exactFallbackTrigger.value_or(context.trigger);
+        resetKeyboardSequenceState();
+        if (resolution.binding)
+            queueResolvedExecution({context.originalBundleIdentifier, context.originalProcessIdentifier},
+                *resolution.binding, trigger);
+        return;
+    }
+    case KeyboardSequenceResolution::Kind::awaitPhysicalRelease:
+        // The keys stay suppressed; the pending hold decides on its release.
+        resetKeyboardSequenceState();
+        return;
+    case KeyboardSequenceResolution::Kind::replay:
+        if (replayingBufferedEvents)
+            replayBufferedKeyboardEvents(0, context);
+        resetKeyboardSequenceState();
+        return;
+    case KeyboardSequenceResolution::Kind::discard:
+        if (replayingBufferedEvents && context.exactFallbackElementCount)
+            replayBufferedKeyboardEvents(*context.exactFallbackElementCount, context);
+        resetKeyboardSequenceState();
+        return;
+    }
+}
+
+void GlobalShortcutEngine::bufferKeyboardEvent(const InputEvent& event, qsizetype sequenceElementIndex)
+{
+    // An event that cannot be copied is never replayed; its suppression still holds.
+    if (auto copy = m_eventPosting.copyEvent(event))
+        m_bufferedKeyboardEvents.append({std::move(*copy), sequenceElementIndex});
+}
+
+void GlobalShortcutEngine::recordKeyboardSequenceElement(const InputEvent& event)
+{
+    const qsizetype index = std::max<qsizetype>(0, m_keyboardChordProgress.keyCodes.size() - 1);
+    m_sequenceElementIndexByHeldKeyCode.insert(event.keyCode, index);
+    bufferKeyboardEvent(event, index);
+    m_inputSuppressionState.keyCodes.insert(event.keyCode);
+}
+
+void GlobalShortcutEngine::scheduleKeyboardSequenceTimeout()
+{
+    const QUuid token = QUuid::createUuid();
+    m_keyboardSequenceTimeoutToken = token;
+    m_scheduler.globalQueue()->asyncAfter(keyboardSequenceTimeout, [weak = weak_from_this(), token] {
+        if (const auto engine = weak.lock())
+            engine->toEventThread(
+                [token](GlobalShortcutEngine& e) { e.handleKeyboardSequenceTimeout(token); });
+    });
+}
+
+void GlobalShortcutEngine::handleKeyboardSequenceTimeout(const QUuid& token)
+{
+    if (m_keyboardSequenceTimeoutToken != token || !m_keyboardSequenceState.context)
+        return;
+    applyKeyboardSequenceResolution(m_keyboardSequenceState.resolution(sequenceResolutionMayAwait()), true);
+}
+
+// MARK: Holds
+
+void GlobalShortcutEngine::storePendingHold(const HoldActivationPlan& plan)
+{
+    m_pendingHoldState = PendingHoldState::start(plan, m_scheduler.clock().uptime(),
+        m_activeApplicationContext.bundleIdentifier, m_activeApplicationContext.processIdentifier);
+}
+
+void GlobalShortcutEngine::markPendingHoldReleased()
+{
+    if (m_pendingHoldState)
+        m_pendingHoldState->markReleased(m_scheduler.clock().uptime());
+}
+
+void GlobalShortcutEngine::resolvePendingHoldIfReleased()
+{
+    if (!m_pendingHoldState || !m_pendingHoldState->releaseElapsed
+        || !m_pendingHoldState->requirements.isReleased(
+            m_heldKeyCodes, m_heldMouseButtons, m_currentModifiers))
+        return;
+    const PendingHoldState pending = *m_pendingHoldState;
+    m_pendingHoldState.reset();
+    const std::optional<ShortcutBinding> selected = HoldActivationPlan::selectBinding(
+        *pending.releaseElapsed, pending.holdBindings, pending.normalBinding);
+    if (m_keyboardSequenceState.context && m_keyboardSequenceState.context->trigger == pending.inputTrigger) {
+        // The sequence runs the choice when it resolves.
+        m_keyboardSequenceState.recordPhysicalActivation(selected);
+        return;
+    }
+    if (selected)
+        queueResolvedExecution({pending.frontmostBundleIdentifier, pending.frontmostProcessIdentifier},
+            *selected, pending.inputTrigger);
 }
 
 TapDecision GlobalShortcutEngine::handleMouseDown(InputEvent&)
@@ -769,7 +1123,7 @@ TapDecision GlobalShortcutEngine::handleScrollWheel(InputEvent& event)
         // Only a physical scroll interrupts other input in progress; a momentum tail is no new input.
         m_pendingHoldState.reset();
         if (m_keyboardSequenceState.context)
-            cancelKeyboardSequence(true);
+            resolveKeyboardSequenceOnInterruption();
         if (!m_currentModifiers.isEmpty())
             cancelModifierOnlyCandidate();
     }
@@ -899,7 +1253,7 @@ TapDecision GlobalShortcutEngine::continueHorizontalScrollGesture(
 
 std::optional<qint64> GlobalShortcutEngine::singleHeldKeyCode() const
 {
-    return m_heldKeyCodes.size() == 1 ? std::optional<qint64>(*m_heldKeyCodes.cbegin()) : std::nullopt;
+    return m_heldKeyCodes.size() == 1 ? std::optional<qint64>(m_heldKeyCodes[0]) : std::nullopt;
 }
 
 bool GlobalShortcutEngine::convertHorizontalScroll(InputEvent& event,

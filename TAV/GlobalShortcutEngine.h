@@ -6,8 +6,10 @@
 #include "TAV/BuiltInActionExecutor.h"
 #include "TAV/EventThreadOwner.h"
 #include "TAV/GlobalShortcutEngineInterface.h"
+#include "TAV/HoldTriggerRuntime.h"
 #include "TAV/HorizontalScrollExecutor.h"
 #include "TAV/ScrollTriggerRuntime.h"
+#include "TAV/KeyboardSequenceRuntime.h"
 #include "TAV/ShortcutBinding.h"
 #include "TAV/SyntheticKeyboardEvents.h"
 #include "TAV/SystemVolumeController.h"
@@ -67,11 +69,17 @@ public:
     /// costs one hash lookup and allocates nothing.
     QList<ShortcutBinding> runtimeCandidates(
         const ShortcutTrigger& input, const std::optional<QString>& frontmostBundleIdentifier) const;
+    /// Whether an active shortcut in scope has a keyboard identity with the modifiers of `prefix`
+    /// whose keys begin with the keys of `prefix` and are more.
+    bool hasLongerKeyboardCandidate(
+        const ShortcutTrigger& prefix, const std::optional<QString>& frontmostBundleIdentifier) const;
 
 private:
     QList<ShortcutBinding> m_bindings;
     QList<Entry> m_entries;
     QHash<ShortcutTrigger, QList<ShortcutBinding>> m_byTrigger;
+    // Every proper prefix of a keyboard identity, with the shortcuts that continue it.
+    QHash<ShortcutTrigger, QList<ShortcutBinding>> m_byKeyboardPrefix;
     bool m_hasScrollBindings = false;
 };
 
@@ -106,50 +114,6 @@ struct InputSuppressionState {
     bool operator==(const InputSuppressionState&) const = default;
 };
 
-/// The keys pressed in turn since the last reset, in order.
-struct KeyboardChordProgress {
-    QList<qint64> keyCodes;
-
-    bool operator==(const KeyboardChordProgress&) const = default;
-};
-
-/// A key sequence that has started and is not resolved yet.
-struct KeyboardSequenceRuntimeContext {
-    /// Lower-cased.
-    std::optional<QString> originalBundleIdentifier;
-    std::optional<qint32> originalProcessIdentifier;
-    ShortcutTrigger trigger;
-    std::optional<ShortcutBinding> exactFallbackBinding;
-    std::optional<ShortcutTrigger> exactFallbackTrigger;
-    std::optional<qsizetype> exactFallbackElementCount;
-    bool exactFallbackRequiresReleaseResolution = false;
-    QSet<qint64> exactFallbackRequiredKeyCodes;
-    bool requiresPhysicalActivationResolution = false;
-    bool physicalActivationResolved = false;
-    std::optional<ShortcutBinding> resolvedPhysicalBinding;
-
-    /// The sequence was typed into this application (bundle identifiers ignoring case).
-    bool matchesApplication(
-        const std::optional<QString>& bundleIdentifier, const std::optional<qint32>& processIdentifier) const;
-
-    bool operator==(const KeyboardSequenceRuntimeContext&) const = default;
-};
-
-struct KeyboardSequenceRuntimeState {
-    std::optional<KeyboardSequenceRuntimeContext> context;
-
-    bool operator==(const KeyboardSequenceRuntimeState&) const = default;
-};
-
-/// What must stay held for a pending hold to count.
-struct HoldInputRequirements {
-    QSet<qint64> keyCodes;
-    std::optional<qint64> mouseButton;
-    ShortcutModifiers modifiers;
-
-    bool operator==(const HoldInputRequirements&) const = default;
-};
-
 class GlobalShortcutEngine final : public GlobalShortcutEngineInterface,
                                    public std::enable_shared_from_this<GlobalShortcutEngine> {
 public:
@@ -168,11 +132,11 @@ public:
         /// The one automatic re-enable of this installation was used.
         bool attemptedReenable = false;
     };
-    /// A withheld key event kept for replay.
-    struct BufferedKeyboardEvent {
-        platform::InputEvent event;
-        qsizetype sequenceElementIndex = 0;
-    };
+    using BufferedKeyboardEvent = tav::BufferedKeyboardEvent;
+    using PendingHoldState = tav::PendingHoldState;
+    /// Seconds after its first key at which an unfinished key sequence ends.
+    static constexpr double keyboardSequenceTimeout = 1.0;
+
     /// A modifier-only press that may still fire.
     struct ModifierOnlyCandidate {
         std::optional<QUuid> normalBindingID;
@@ -181,18 +145,6 @@ public:
         /// As stored in the active application context (not lower-cased).
         std::optional<QString> frontmostBundleIdentifier;
         std::optional<qint32> frontmostProcessIdentifier;
-    };
-    /// A hold-to-trigger press in progress.
-    struct PendingHoldState {
-        ShortcutTrigger inputTrigger;
-        /// Seconds of uptime.
-        double startedAt = 0;
-        std::optional<ShortcutBinding> normalBinding;
-        QList<ShortcutBinding> holdBindings;
-        HoldInputRequirements requirements;
-        std::optional<QString> frontmostBundleIdentifier;
-        std::optional<qint32> frontmostProcessIdentifier;
-        std::optional<double> releaseElapsed;
     };
 
     /// The outputs the controller makes. The built-in actions (keyboard output through the emitter,
@@ -284,6 +236,26 @@ private:
     bool convertHorizontalScroll(platform::InputEvent& event,
         const HorizontalScrollConversionContext& context, const ScrollSample& sample, double timestamp);
     void cancelModifierOnlyCandidate();
+    // Modifier-only presses
+    platform::TapDecision finishModifierPress(ShortcutModifiers previous);
+    void makeModifierOnlyCandidate(ShortcutModifiers modifiers);
+    // Key sequences
+    KeyboardSequenceMatch matchKeyboardChord(ShortcutModifiers modifiers) const;
+    platform::TapDecision extendKeyboardSequence(
+        const platform::InputEvent& event, const KeyboardSequenceMatch& match);
+    platform::TapDecision resolveKeyboardSequenceMismatch(const platform::InputEvent& event, qint64 keyCode);
+    void resolveKeyboardSequenceOnInterruption();
+    bool sequenceResolutionMayAwait() const;
+    void applyKeyboardSequenceResolution(
+        const KeyboardSequenceResolution& resolution, bool replayingBufferedEvents);
+    void bufferKeyboardEvent(const platform::InputEvent& event, qsizetype sequenceElementIndex);
+    void recordKeyboardSequenceElement(const platform::InputEvent& event);
+    void scheduleKeyboardSequenceTimeout();
+    void handleKeyboardSequenceTimeout(const QUuid& token);
+    // Holds
+    void storePendingHold(const HoldActivationPlan& plan);
+    void markPendingHoldReleased();
+    void resolvePendingHoldIfReleased();
     void resetScrollTriggerState() { m_scrollRuntimeState = {}; }
 
     // Execution of matched shortcuts, queued by the handlers to run after the tap callback.
@@ -333,7 +305,7 @@ private:
     ShortcutCandidateIndex m_bindings;
     bool m_hasScrollBindings = false;
     InputSuppressionState m_inputSuppressionState;
-    QSet<qint64> m_heldKeyCodes;
+    HeldKeyCodes m_heldKeyCodes;
     QSet<qint64> m_heldMouseButtons;
     KeyboardChordProgress m_keyboardChordProgress;
     KeyboardSequenceRuntimeState m_keyboardSequenceState;

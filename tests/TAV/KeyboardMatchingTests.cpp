@@ -1,0 +1,286 @@
+#include "TAV/GlobalShortcutEngine.h"
+
+#include "platform/sim/VirtualDesktop.h"
+
+#include "support/EngineOutputs.h"
+#include "support/PostedEvents.h"
+#include "support/QtPrinters.h"
+#include "support/ShortcutFixtures.h"
+
+#include <gtest/gtest.h>
+
+using namespace tav;
+using tav::sim::VirtualDesktop;
+using tav::test::key;
+using tav::test::makeBinding;
+
+namespace {
+
+// A shortcut that switches the input language: it sends no keys, so what the application receives
+// is only what the engine passed or replayed.
+ShortcutBinding quiet(const ShortcutTrigger& trigger, const char* name)
+{
+    return makeBinding(trigger, ShortcutAction::simple(ShortcutAction::Kind::switchInputLanguage),
+        QString::fromLatin1(name));
+}
+
+ShortcutBinding keys(std::initializer_list<const char*> names, ShortcutModifiers modifiers, const char* name)
+{
+    QList<qint64> codes;
+    for (const char* keyName : names)
+        codes.append(key(keyName));
+    return quiet(ShortcutTrigger::keyboard(codes, modifiers), name);
+}
+
+ShortcutBinding held(ShortcutBinding binding, double seconds)
+{
+    binding.activationMode = ShortcutActivationMode::holdToTrigger;
+    binding.holdDuration = seconds;
+    return binding;
+}
+
+class KeyboardMatchingTest : public ::testing::Test {
+protected:
+    KeyboardMatchingTest()
+    {
+        GlobalShortcutEngine::Outputs outputs = test::engineOutputs(desktop);
+        engine = GlobalShortcutEngine::make(desktop.platform(), std::move(outputs));
+        const auto record = [this](const QUuid& id) {
+            for (const ShortcutBinding& binding : std::as_const(bindings))
+                if (binding.id == id)
+                    fired.append(binding.name);
+        };
+        engine->onBindingTriggered = record;
+        engine->onBindingExecutionFailed = [record](const QUuid& id, const QString&) { record(id); };
+    }
+
+    void bind(QList<ShortcutBinding> list)
+    {
+        bindings = std::move(list);
+        engine->updateBindings(bindings);
+        ASSERT_TRUE(engine->start());
+    }
+
+    // Names of the shortcuts that ran since the last call.
+    QStringList takeFired()
+    {
+        desktop.settle();
+        return std::exchange(fired, {});
+    }
+
+    QString finder() const { return desktop.delivered(desktop.finder()); }
+
+    VirtualDesktop desktop;
+    std::shared_ptr<GlobalShortcutEngine> engine;
+    QList<ShortcutBinding> bindings;
+    QStringList fired;
+};
+
+const ShortcutModifiers command = ShortcutModifiers::command;
+
+// MARK: Keys
+
+TEST_F(KeyboardMatchingTest, AMatchedKeyIsSwallowedWithItsRepeatsAndReleaseAndUnboundKeysPass)
+{
+    bind({keys({"a"}, command, "Command-A")});
+    desktop.play(QStringLiteral("+cmd +a 700ms -a s -cmd"));
+    EXPECT_EQ(takeFired(), QStringList{QStringLiteral("Command-A")});
+    EXPECT_EQ(finder(), QStringLiteral("+cmd +s -s -cmd"));
+
+    desktop.play(QStringLiteral("+s 700ms -s +cmd a -cmd"));
+    EXPECT_EQ(takeFired(), QStringList{QStringLiteral("Command-A")});
+    EXPECT_TRUE(finder().endsWith(QStringLiteral("+cmd +s -s -cmd +s *s *s *s -s +cmd -cmd")));
+}
+
+// MARK: Sequences
+
+struct SequenceCase {
+    const char* name;
+    bool shorterBound;
+    const char* script;
+    QStringList fired;
+    const char* delivered;
+};
+
+class KeyboardSequenceTest : public KeyboardMatchingTest,
+                             public ::testing::WithParamInterface<SequenceCase> { };
+
+TEST_P(KeyboardSequenceTest, EndsAsTheTypedKeysSay)
+{
+    const SequenceCase& c = GetParam();
+    QList<ShortcutBinding> list{keys({"space", "1"}, command, "long")};
+    if (c.shorterBound)
+        list.append(keys({"space"}, command, "short"));
+    bind(list);
+    desktop.play(QString::fromLatin1(c.script));
+    desktop.advance(2);
+    EXPECT_EQ(takeFired(), c.fired);
+    EXPECT_EQ(finder(), QString::fromLatin1(c.delivered));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sequences, KeyboardSequenceTest,
+    ::testing::Values(SequenceCase{"completed", true, "+cmd +space 1 -space -cmd", {"long"}, "+cmd -cmd"},
+        SequenceCase{"shorterAfterTimeout", true, "+cmd space 1s -cmd", {"short"}, "+cmd -cmd"},
+        SequenceCase{"shorterOnMismatch", true, "+cmd space x -cmd", {"short"}, "+cmd +x -x -cmd"},
+        SequenceCase{"replayedAfterTimeout", false, "+cmd space 1s -cmd", {}, "+cmd +space -space -cmd"},
+        SequenceCase{"replayedOnMismatch", false, "+cmd space x -cmd", {}, "+cmd +space -space +x -x -cmd"},
+        SequenceCase{
+            "replayedWhenCommandGoesUp", false, "+cmd +space -cmd -space", {}, "+cmd -cmd +space -space"},
+        SequenceCase{"shorterWhenCommandGoesUp", true, "+cmd +space -cmd -space", {"short"}, "+cmd -cmd"},
+        SequenceCase{"tooLate", false, "+cmd space 1s 1 -cmd", {}, "+cmd +space -space +1 -1 -cmd"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(KeyboardMatchingTest, TheSequenceEndsOneSecondAfterItsFirstKeyAndAStaleTimeoutDoesNothing)
+{
+    bind({keys({"space", "1"}, command, "long"), keys({"space"}, command, "short")});
+    desktop.play(QStringLiteral("+cmd space 999ms"));
+    EXPECT_TRUE(takeFired().isEmpty());
+    desktop.advance(0.001);
+    EXPECT_EQ(takeFired(), QStringList{QStringLiteral("short")});
+
+    // The first sequence's time-out comes while the second one runs.
+    desktop.play(QStringLiteral("space 200ms 1 300ms space 600ms"));
+    EXPECT_EQ(takeFired(), QStringList{QStringLiteral("long")});
+    desktop.advance(0.4);
+    EXPECT_EQ(takeFired(), QStringList{QStringLiteral("short")});
+    desktop.play(QStringLiteral("-cmd"));
+    EXPECT_EQ(finder(), QStringLiteral("+cmd -cmd"));
+}
+
+TEST_F(KeyboardMatchingTest, EightKeysMakeASequence)
+{
+    bind({keys({"a", "s", "d", "f", "g", "h", "j", "k"}, command, "eight")});
+    desktop.play(QStringLiteral("+cmd a s d f g h j k -cmd"));
+    EXPECT_EQ(takeFired(), QStringList{QStringLiteral("eight")});
+    EXPECT_EQ(finder(), QStringLiteral("+cmd -cmd"));
+}
+
+TEST_F(KeyboardMatchingTest, ASequenceOfAnotherApplicationIsDroppedAndTheKeyMatchedAlone)
+{
+    bind({keys({"space", "1"}, command, "long"), keys({"1"}, command, "one")});
+    desktop.play(QStringLiteral("+cmd space"));
+    const qint32 editor = desktop.workspace().launch(QStringLiteral("com.example.editor"));
+    desktop.workspace().activate(editor);
+    desktop.settle();
+    desktop.play(QStringLiteral("1 -cmd 1s"));
+    EXPECT_EQ(takeFired(), QStringList{QStringLiteral("one")});
+    EXPECT_EQ(finder(), QStringLiteral("+cmd"));
+}
+
+// MARK: Holds
+
+struct HoldCase {
+    double releaseAfter;
+    bool withNormal;
+    const char* fired;
+};
+
+class HoldReleaseTest : public KeyboardMatchingTest, public ::testing::WithParamInterface<HoldCase> { };
+
+TEST_P(HoldReleaseTest, TheLongestHoldReachedRunsElseTheNormalPress)
+{
+    const HoldCase& c = GetParam();
+    QList<ShortcutBinding> list{
+        held(keys({"a"}, command, "one second"), 1.0), held(keys({"a"}, command, "two seconds"), 2.0)};
+    if (c.withNormal)
+        list.append(keys({"a"}, command, "normal"));
+    bind(list);
+    desktop.play(QStringLiteral("+cmd +a"));
+    desktop.advance(c.releaseAfter);
+    desktop.play(QStringLiteral("-a -cmd"));
+    EXPECT_EQ(takeFired(), *c.fired ? QStringList{QString::fromLatin1(c.fired)} : QStringList{});
+    EXPECT_EQ(finder(), QStringLiteral("+cmd -cmd"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Holds, HoldReleaseTest,
+    ::testing::Values(HoldCase{0.4, true, "normal"}, HoldCase{0.984, true, "normal"},
+        HoldCase{0.986, true, "one second"}, HoldCase{1.5, true, "one second"},
+        HoldCase{1.984, true, "one second"}, HoldCase{1.986, true, "two seconds"},
+        HoldCase{2.3, true, "two seconds"}, HoldCase{0.4, false, ""}));
+
+TEST_F(KeyboardMatchingTest, AnotherKeyInterruptsAHoldAndTheHeldKeyStaysSwallowed)
+{
+    bind({held(keys({"a"}, command, "hold"), 1.0)});
+    desktop.play(QStringLiteral("+cmd +a 300ms s 1.5s -a -cmd"));
+    EXPECT_TRUE(takeFired().isEmpty());
+    EXPECT_EQ(finder(), QStringLiteral("+cmd +s -s -cmd"));
+}
+
+TEST_F(KeyboardMatchingTest, AfterAPartialReleaseRepeatsKeepTheHoldAndAFreshPressClearsIt)
+{
+    bind({held(keys({"a"}, command, "hold"), 1.0)});
+    // Command up first fixes the time; A keeps repeating until it goes up.
+    desktop.play(QStringLiteral("+cmd +a 1.2s -cmd 500ms -a"));
+    EXPECT_EQ(takeFired(), QStringList{QStringLiteral("hold")});
+    EXPECT_EQ(finder(), QStringLiteral("+cmd -cmd"));
+
+    desktop.play(QStringLiteral("+cmd +a 1.2s -a +a -a -cmd"));
+    EXPECT_TRUE(takeFired().isEmpty());
+    EXPECT_EQ(finder(), QStringLiteral("+cmd -cmd +cmd -cmd"));
+}
+
+TEST_F(KeyboardMatchingTest, AModifierOnlyHoldRunsOnReleaseUnlessAKeyInterruptsIt)
+{
+    const ShortcutModifiers control = ShortcutModifiers::control;
+    bind({held(quiet(ShortcutTrigger::modifiersOnly(control), "hold"), 2.0),
+        quiet(ShortcutTrigger::modifiersOnly(control), "tap")});
+    desktop.play(QStringLiteral("+ctrl 2s -ctrl"));
+    EXPECT_EQ(takeFired(), QStringList{QStringLiteral("hold")});
+    desktop.play(QStringLiteral("+ctrl 500ms -ctrl"));
+    EXPECT_EQ(takeFired(), QStringList{QStringLiteral("tap")});
+    desktop.play(QStringLiteral("+ctrl 1s k 1.5s -ctrl"));
+    EXPECT_TRUE(takeFired().isEmpty());
+    EXPECT_EQ(finder(), QStringLiteral("+ctrl -ctrl +ctrl -ctrl +ctrl +k -k -ctrl"));
+}
+
+// MARK: Modifier-only presses
+
+struct ModifierCase {
+    const char* script;
+    QStringList fired;
+};
+
+class ModifierOnlyTest : public KeyboardMatchingTest, public ::testing::WithParamInterface<ModifierCase> { };
+
+TEST_P(ModifierOnlyTest, FiresOnTheReleaseOfExactlyTheHeldSet)
+{
+    const ShortcutModifiers control = ShortcutModifiers::control;
+    bind({quiet(ShortcutTrigger::modifiersOnly(control), "ctrl"),
+        quiet(ShortcutTrigger::modifiersOnly(control | ShortcutModifiers::option), "ctrl-opt")});
+    desktop.play(QString::fromLatin1(GetParam().script));
+    EXPECT_EQ(takeFired(), GetParam().fired);
+    // Modifier-only presses never keep anything from the application.
+    EXPECT_EQ(finder(), QString::fromLatin1(GetParam().script));
+}
+
+INSTANTIATE_TEST_SUITE_P(Presses, ModifierOnlyTest,
+    ::testing::Values(ModifierCase{"+ctrl -ctrl", {"ctrl"}},
+        ModifierCase{"+ctrl +opt -opt -ctrl", {"ctrl-opt"}},
+        ModifierCase{"+ctrl +opt -ctrl -opt", {"ctrl-opt"}},
+        ModifierCase{"+ctrl +opt -opt +opt -opt -ctrl", {}}, ModifierCase{"+ctrl +k -k -ctrl", {}},
+        ModifierCase{"+ctrl +shift -shift -ctrl", {}},
+        ModifierCase{"+ctrl +opt -opt +k -k -ctrl", {"ctrl-opt"}}, ModifierCase{"caps", {}}));
+
+TEST_F(KeyboardMatchingTest, FnAloneIsSwallowedOnlyWhenBound)
+{
+    bind({quiet(ShortcutTrigger::modifiersOnly(ShortcutModifiers::control), "ctrl")});
+    desktop.play(QStringLiteral("+fn -fn"));
+    EXPECT_EQ(finder(), QStringLiteral("+fn -fn"));
+
+    bind({quiet(ShortcutTrigger::modifiersOnly(ShortcutModifiers::function), "fn")});
+    desktop.play(QStringLiteral("+fn -fn"));
+    EXPECT_EQ(takeFired(), QStringList{QStringLiteral("fn")});
+    EXPECT_EQ(finder(), QStringLiteral("+fn -fn"));
+}
+
+TEST_F(KeyboardMatchingTest, WhileACommittedPressWaitsASwallowedKeyKeepsItsRepeatsSwallowed)
+{
+    bind({keys({"f5"}, {}, "f5"),
+        quiet(ShortcutTrigger::modifiersOnly(ShortcutModifiers::control | ShortcutModifiers::option),
+            "ctrl-opt")});
+    desktop.play(QStringLiteral("+f5 +ctrl +opt -opt 800ms -f5 -ctrl"));
+    EXPECT_EQ(takeFired(), (QStringList{QStringLiteral("f5"), QStringLiteral("ctrl-opt")}));
+    EXPECT_EQ(finder(), QStringLiteral("+ctrl +opt -opt -ctrl"));
+}
+
+} // namespace
