@@ -304,3 +304,26 @@ TEST_F(GlobalShortcutEngineScrollTest, AVolumeShortcutFiredByScrollingRunsAfterT
 }
 
 } // namespace
+
+TEST(GlobalShortcutEngineScrollModifiers, HeldModifiersArePartOfTheScrollTrigger)
+{
+    VirtualDesktop desktop;
+    const auto engine = GlobalShortcutEngine::make(desktop.platform(), test::engineOutputs(desktop));
+    QList<QUuid> triggered;
+    engine->onBindingTriggered = [&](const QUuid& id) { triggered.append(id); };
+    const ShortcutBinding commandUp = makeBinding(
+        ShortcutTrigger::scroll(Direction::up, ShortcutModifiers::command), ShortcutAction::simple(Kind::openFinder));
+    engine->updateBindings({commandUp});
+    ASSERT_TRUE(engine->start());
+    desktop.settle();
+
+    desktop.input().wheel(1, 0);
+    desktop.settle();
+    EXPECT_TRUE(triggered.isEmpty());
+
+    desktop.play(QStringLiteral("+cmd"));
+    desktop.input().wheel(1, 0);
+    desktop.settle();
+    desktop.play(QStringLiteral("-cmd"));
+    EXPECT_EQ(triggered.count(commandUp.id), 1);
+}
