@@ -311,8 +311,9 @@ TEST(GlobalShortcutEngineScrollModifiers, HeldModifiersArePartOfTheScrollTrigger
     const auto engine = GlobalShortcutEngine::make(desktop.platform(), test::engineOutputs(desktop));
     QList<QUuid> triggered;
     engine->onBindingTriggered = [&](const QUuid& id) { triggered.append(id); };
-    const ShortcutBinding commandUp = makeBinding(
-        ShortcutTrigger::scroll(Direction::up, ShortcutModifiers::command), ShortcutAction::simple(Kind::openFinder));
+    const ShortcutBinding commandUp
+        = makeBinding(ShortcutTrigger::scroll(Direction::up, ShortcutModifiers::command),
+            ShortcutAction::simple(Kind::openFinder));
     engine->updateBindings({commandUp});
     ASSERT_TRUE(engine->start());
     desktop.settle();

@@ -284,3 +284,61 @@ TEST_F(KeyboardMatchingTest, WhileACommittedPressWaitsASwallowedKeyKeepsItsRepea
 }
 
 } // namespace
+
+// MARK: § as Hyper
+
+class SectionAsHyperTest : public KeyboardMatchingTest {
+protected:
+    SectionAsHyperTest()
+    {
+        ShortcutBinding hyper = makeBinding(ShortcutTrigger::keyboard({key("section"), key("k")}, {}),
+            ShortcutAction::simple(ShortcutAction::Kind::hyperOutput), QStringLiteral("Hyper-K"));
+        hyper.triggerInterpretation = ShortcutTriggerInterpretation::sectionAsHyper();
+        bind({hyper});
+        desktop.settle();
+    }
+};
+
+TEST_F(SectionAsHyperTest, SectionWithAKeySendsTheHyperCombinationAndNothingElse)
+{
+    desktop.play(QStringLiteral("+section +k -k -section"));
+    desktop.advance(0.1);
+    EXPECT_EQ(takeFired(), QStringList{QStringLiteral("Hyper-K")});
+    const QString hyper = QStringLiteral("+ctrl +opt +shift +cmd +k -k -cmd -shift -opt -ctrl");
+    EXPECT_EQ(test::postedText(desktop), hyper);
+    // The application sees the Hyper combination only, never § or the key itself.
+    EXPECT_EQ(finder(), hyper);
+    EXPECT_TRUE(desktop.input().postedModifierKeys().isEmpty());
+}
+
+TEST_F(SectionAsHyperTest, SectionReleasedBeforeTheKeyIsReplayedAndTheKeyPasses)
+{
+    // § must still be held when the key goes down.
+    desktop.play(QStringLiteral("+section -section"));
+    EXPECT_EQ(finder(), QString());
+    desktop.play(QStringLiteral("+k -k"));
+    EXPECT_EQ(takeFired(), QStringList{});
+    EXPECT_EQ(finder(), QStringLiteral("+§ -§ +k -k"));
+}
+
+TEST_F(SectionAsHyperTest, SectionAloneIsReplayedAtTheTimeOut)
+{
+    desktop.input().setKeyRepeat(5, 0.1);
+    desktop.play(QStringLiteral("+section"));
+    desktop.advance(0.999);
+    EXPECT_EQ(finder(), QString());
+    desktop.advance(0.001);
+    desktop.settle();
+    EXPECT_EQ(finder(), QStringLiteral("+§"));
+    desktop.play(QStringLiteral("-section"));
+    EXPECT_EQ(finder(), QStringLiteral("+§ -§"));
+    EXPECT_EQ(takeFired(), QStringList{});
+}
+
+TEST_F(SectionAsHyperTest, SectionUnderShiftPassesUntouched)
+{
+    desktop.play(QStringLiteral("+shift +section +k -k -section -shift"));
+    EXPECT_EQ(takeFired(), QStringList{});
+    EXPECT_EQ(finder(), QStringLiteral("+shift +§ +k -k -§ -shift"));
+    EXPECT_TRUE(desktop.input().postedEvents().isEmpty());
+}
