@@ -219,17 +219,28 @@ constexpr int batches = 100;
 struct Samples {
     std::vector<double> nanoseconds;
     long long allocations = 0;
+    long long allocatingEvents = 0;
 
     Samples() { nanoseconds.reserve(batchSize * batches); }
 
-    void report(benchmark::State& state, double meanSeconds)
+    void add(double ns, long long allocationsOfEvent)
+    {
+        nanoseconds.push_back(ns);
+        allocations += allocationsOfEvent;
+        allocatingEvents += allocationsOfEvent > 0;
+    }
+
+    // allocs_per_event is a mean: a first use that allocates once shows as a tiny fraction
+    // (micro-units); allocating_events says how many events allocated at all.
+    void report(benchmark::State& state)
     {
         std::sort(nanoseconds.begin(), nanoseconds.end());
         const auto at = [&](double q) { return nanoseconds[size_t(q * double(nanoseconds.size() - 1))]; };
         state.counters["median_ns"] = at(0.5);
         state.counters["p99_ns"] = at(0.99);
         state.counters["allocs_per_event"] = double(allocations) / double(nanoseconds.size());
-        (void)meanSeconds;
+        state.counters["allocating_events"] = double(allocatingEvents);
+        state.counters["events"] = double(nanoseconds.size());
     }
 };
 
@@ -250,16 +261,15 @@ void measureOnEventThread(benchmark::State& state, EngineOnDesktop& e, const std
                 step();
                 const auto end = Clock::now();
                 countingAllocations = false;
-                samples.allocations += allocationCount;
                 const double ns = std::chrono::duration<double, std::nano>(end - start).count();
-                samples.nanoseconds.push_back(ns);
+                samples.add(ns, allocationCount);
                 total += ns;
             }
             done.set_value();
         });
         state.SetIterationTime(total / batchSize / 1e9);
     }
-    samples.report(state, 0);
+    samples.report(state);
 }
 
 InputEvent keyEvent(InputEventType type, qint64 keyCode, quint64 flags = 0)
@@ -426,57 +436,31 @@ void BM_Engine_HorizontalRewrite(benchmark::State& state)
 
 // MARK: The matched key press
 
-// Key down alone: the lookup, the match and queueing its execution (range(0) shortcuts).
-void BM_Engine_MatchedKeyDown(benchmark::State& state)
-{
-    const int count = int(state.range(0));
-    EngineOnDesktop e(withExtra(count, matchedBinding()));
-    InputEvent down, up;
-    // The release of the swallowed press and the queued execution run untimed before the next press.
-    bool first = true;
-    Samples samples;
-    for (auto _ : state) {
-        double total = 0;
-        for (int i = 0; i < batchSize; ++i) {
-            e.onEventThread([&](std::promise<void>& done) {
-                if (!first) {
-                    up = keyEvent(InputEventType::keyUp, matchedKeyCode, EventFlag::command);
-                    e.call(up);
-                }
-                first = false;
-                down = keyEvent(InputEventType::keyDown, matchedKeyCode, EventFlag::command);
-                allocationCount = 0;
-                countingAllocations = true;
-                const auto start = Clock::now();
-                const TapDecision decision = e.call(down);
-                const auto end = Clock::now();
-                countingAllocations = false;
-                if (decision != TapDecision::swallow)
-                    std::abort();
-                samples.allocations += allocationCount;
-                const double ns = std::chrono::duration<double, std::nano>(end - start).count();
-                samples.nanoseconds.push_back(ns);
-                total += ns;
-                done.set_value();
-            });
-        }
-        state.SetIterationTime(total / batchSize / 1e9);
-    }
-    samples.report(state, 0);
-    setCommon(state, count);
-}
+enum class ChainMode {
+    // The key down callback alone: the lookup, the match and queueing its execution.
+    callback,
+    // The key down up to the end of the execution the engine queues behind the callback: the end is
+    // taken in a task queued right after the callback, so it runs once the engine's execution task
+    // has run. Includes one task hop of the event thread's run loop (hop).
+    throughExecution,
+    // That hop alone, without calling the engine.
+    hop,
+};
 
-// Key down through the execution the engine queues behind the callback: the end is taken in a task
-// queued right after the callback, so it runs once the engine's execution task has run. Includes
-// one task hop of the event thread's run loop (BM_Engine_TaskHop).
-void runChain(benchmark::State& state, EngineOnDesktop& e, bool callEngine)
+// One press per link of a chain of event-thread tasks, so the queued execution runs between
+// presses; the release of the swallowed press is sent untimed before the next press.
+void runChain(benchmark::State& state, EngineOnDesktop& e, ChainMode mode)
 {
     Samples samples;
     Clock::time_point start;
     InputEvent down, up;
-    std::function<void(std::promise<void>&, int)> step;
     double total = 0;
-    step = [&](std::promise<void>& done, int remaining) {
+    const auto record = [&](Clock::time_point end) {
+        countingAllocations = false;
+        samples.add(std::chrono::duration<double, std::nano>(end - start).count(), allocationCount);
+        total += samples.nanoseconds.back();
+    };
+    std::function<void(std::promise<void>&, int)> step = [&](std::promise<void>& done, int remaining) {
         if (remaining == 0) {
             done.set_value();
             return;
@@ -485,28 +469,23 @@ void runChain(benchmark::State& state, EngineOnDesktop& e, bool callEngine)
         allocationCount = 0;
         countingAllocations = true;
         start = Clock::now();
-        if (callEngine)
-            benchmark::DoNotOptimize(e.call(down));
+        if (mode != ChainMode::hop && e.call(down) != TapDecision::swallow)
+            std::abort();
+        if (mode == ChainMode::callback)
+            record(Clock::now());
         countingAllocations = false;
-        const long long before = allocationCount;
         e.taps.eventThread->async([&, remaining] {
-            const auto end = Clock::now();
-            // What the queued execution allocated, less this task's own hand-over.
-            countingAllocations = false;
-            samples.allocations += allocationCount;
-            (void)before;
-            const double ns = std::chrono::duration<double, std::nano>(end - start).count();
-            samples.nanoseconds.push_back(ns);
-            total += ns;
-            if (callEngine) {
+            if (mode != ChainMode::callback)
+                record(Clock::now());
+            if (mode != ChainMode::hop) {
                 up = keyEvent(InputEventType::keyUp, matchedKeyCode, EventFlag::command);
                 e.call(up);
             }
             step(done, remaining - 1);
         });
-        // Count again from here, so the engine's execution task (queued before this one) is counted.
-        countingAllocations = true;
-        allocationCount = before;
+        // The hand-over above is the bench's own; the engine's execution task that runs before the
+        // next link is counted.
+        countingAllocations = mode != ChainMode::callback;
     };
     for (auto _ : state) {
         total = 0;
@@ -514,14 +493,22 @@ void runChain(benchmark::State& state, EngineOnDesktop& e, bool callEngine)
         state.SetIterationTime(total / batchSize / 1e9);
     }
     countingAllocations = false;
-    samples.report(state, 0);
+    samples.report(state);
+}
+
+void BM_Engine_MatchedKeyDown(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    EngineOnDesktop e(withExtra(count, matchedBinding()));
+    runChain(state, e, ChainMode::callback);
+    setCommon(state, count);
 }
 
 void BM_Engine_MatchedKeyDownThroughExecution(benchmark::State& state)
 {
     const int count = int(state.range(0));
     EngineOnDesktop e(withExtra(count, matchedBinding()));
-    runChain(state, e, true);
+    runChain(state, e, ChainMode::throughExecution);
     setCommon(state, count);
 }
 
@@ -529,7 +516,7 @@ void BM_Engine_MatchedKeyDownThroughExecution(benchmark::State& state)
 void BM_Engine_TaskHop(benchmark::State& state)
 {
     EngineOnDesktop e(mixed2000());
-    runChain(state, e, false);
+    runChain(state, e, ChainMode::hop);
 }
 
 // MARK: The shortcut list
@@ -551,13 +538,12 @@ void BM_Engine_UpdateBindings(benchmark::State& state)
         e.engine->updateBindings(lists[turn]);
         const auto end = Clock::now();
         countingAllocations = false;
-        samples.allocations += allocationCount;
         const double seconds = std::chrono::duration<double>(end - start).count();
-        samples.nanoseconds.push_back(seconds * 1e9);
+        samples.add(seconds * 1e9, allocationCount);
         state.SetIterationTime(seconds);
         turn = 1 - turn;
     }
-    samples.report(state, 0);
+    samples.report(state);
     state.counters["median_ms"] = state.counters["median_ns"].value / 1e6;
     state.counters["p99_ms"] = state.counters["p99_ns"].value / 1e6;
     setCommon(state, 2000);
@@ -587,9 +573,8 @@ void BM_IndexVersusScan(benchmark::State& state)
             auto end = Clock::now();
             countingAllocations = false;
             benchmark::DoNotOptimize(fromIndex);
-            indexSamples.allocations += allocationCount;
             const double ns = std::chrono::duration<double, std::nano>(end - start).count();
-            indexSamples.nanoseconds.push_back(ns);
+            indexSamples.add(ns, allocationCount);
             total += ns;
 
             allocationCount = 0;
@@ -599,19 +584,18 @@ void BM_IndexVersusScan(benchmark::State& state)
             end = Clock::now();
             countingAllocations = false;
             benchmark::DoNotOptimize(fromScan);
-            scanSamples.allocations += allocationCount;
-            scanSamples.nanoseconds.push_back(std::chrono::duration<double, std::nano>(end - start).count());
+            scanSamples.add(std::chrono::duration<double, std::nano>(end - start).count(), allocationCount);
             if (fromIndex.size() != fromScan.size())
                 std::abort();
         }
         state.SetIterationTime(total / batchSize / 1e9);
     }
     benchmark::State& s = state;
-    scanSamples.report(s, 0);
+    scanSamples.report(s);
     const double scanMedian = s.counters["median_ns"];
     const double scanP99 = s.counters["p99_ns"];
     const double scanAllocations = s.counters["allocs_per_event"];
-    indexSamples.report(s, 0);
+    indexSamples.report(s);
     s.counters["scan_median_ns"] = scanMedian;
     s.counters["scan_p99_ns"] = scanP99;
     s.counters["scan_allocs"] = scanAllocations;
