@@ -103,6 +103,18 @@ TEST_F(GlobalShortcutEngineMouseTest, APressOfAButtonAlreadyHeldUnmatchedPassesA
     EXPECT_TRUE(triggered.isEmpty());
 }
 
+TEST_F(GlobalShortcutEngineMouseTest, TheReleaseOfASwallowedPressStaysSwallowedWhenTheShortcutGoes)
+{
+    const ShortcutBinding middle = buttonBinding(2);
+    startWith({middle});
+    desktop.play(QStringLiteral("+mouse2"));
+    engine->updateBindings({});
+    desktop.settle();
+    desktop.play(QStringLiteral("-mouse2 +mouse2 -mouse2"));
+    EXPECT_EQ(takeDelivered(desktop.finder()), QStringLiteral("+mouse2 -mouse2"));
+    EXPECT_EQ(triggered, QList<QUuid>{middle.id});
+}
+
 TEST_F(GlobalShortcutEngineMouseTest, InFinderAMiddleClickFirstClicksWhereItWasPressed)
 {
     const ShortcutBinding open = makeBinding(ShortcutTrigger::mouse(2, {}),
