@@ -1080,18 +1080,60 @@ void GlobalShortcutEngine::resolvePendingHoldIfReleased()
             *selected, pending.inputTrigger);
 }
 
-TapDecision GlobalShortcutEngine::handleMouseDown(InputEvent&)
+// A matched press is swallowed with its release and queues its action with the press's pointer
+// location. Hold shortcuts on buttons are not matched yet: such a press passes untouched.
+TapDecision GlobalShortcutEngine::handleMouseDown(InputEvent& event)
 {
-    return TapDecision::pass;
+    m_horizontalScrollGestureState.interrupt();
+    const qint64 button = event.mouseButton;
+    const bool wasHeld = m_heldMouseButtons.contains(button);
+    m_heldMouseButtons.insert(button);
+    // A click ends a running sequence first, by the sequence's own interruption rule.
+    if (m_keyboardSequenceState.context)
+        resolveKeyboardSequenceOnInterruption();
+    // TODO(hold): a pending hold's mouse-down rule goes here once holds are matched.
+    if (m_modifierSequenceCommitted)
+        return m_inputSuppressionState.mouseButtons.contains(button) ? TapDecision::swallow
+                                                                     : TapDecision::pass;
+    if (!m_currentModifiers.isEmpty())
+        cancelModifierOnlyCandidate();
+    if (m_inputSuppressionState.mouseButtons.contains(button))
+        return TapDecision::swallow;
+    if (wasHeld)
+        return TapDecision::pass;
+
+    const ShortcutTrigger trigger = ShortcutTrigger::mouse(button, modifiersOf(event));
+    const QList<ShortcutBinding> candidates
+        = m_bindings.runtimeCandidates(trigger, m_activeApplicationContext.bundleIdentifier);
+    if (candidates.isEmpty())
+        return TapDecision::pass;
+    // TODO(hold): make a hold plan and store a pending hold here; without one the press passes and
+    // nothing is suppressed.
+    if (std::any_of(candidates.begin(), candidates.end(), [](const ShortcutBinding& b) {
+            return b.activationMode == ShortcutActivationMode::holdToTrigger;
+        }))
+        return TapDecision::pass;
+    queueMatchedExecution(m_activeApplicationContext, trigger, candidates.front().id, event.location);
+    m_inputSuppressionState.mouseButtons.insert(button);
+    return TapDecision::swallow;
 }
 
-TapDecision GlobalShortcutEngine::handleMouseUp(InputEvent&)
+TapDecision GlobalShortcutEngine::handleMouseUp(InputEvent& event)
 {
-    return TapDecision::pass;
+    const qint64 button = event.mouseButton;
+    // TODO(hold): mark a pending hold on this button released here, and resolve it after the
+    // button has left the held set.
+    m_heldMouseButtons.remove(button);
+    return m_inputSuppressionState.mouseButtons.remove(button) ? TapDecision::swallow : TapDecision::pass;
 }
 
+// Drags always reach the application, also while their button's press was swallowed.
 TapDecision GlobalShortcutEngine::handleMouseDragged(InputEvent&)
 {
+    m_horizontalScrollGestureState.interrupt();
+    if (m_keyboardSequenceState.context)
+        resolveKeyboardSequenceOnInterruption();
+    m_pendingHoldState.reset();
     return TapDecision::pass;
 }
 
