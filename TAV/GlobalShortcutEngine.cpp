@@ -1081,7 +1081,7 @@ void GlobalShortcutEngine::resolvePendingHoldIfReleased()
 }
 
 // A matched press is swallowed with its release and queues its action with the press's pointer
-// location. Hold shortcuts on buttons are not matched yet: such a press passes untouched.
+// location, or starts a pending hold that its release resolves.
 TapDecision GlobalShortcutEngine::handleMouseDown(InputEvent& event)
 {
     m_horizontalScrollGestureState.interrupt();
@@ -1091,7 +1091,24 @@ TapDecision GlobalShortcutEngine::handleMouseDown(InputEvent& event)
     // A click ends a running sequence first, by the sequence's own interruption rule.
     if (m_keyboardSequenceState.context)
         resolveKeyboardSequenceOnInterruption();
-    // TODO(hold): a pending hold's mouse-down rule goes here once holds are matched.
+    if (m_pendingHoldState) {
+        switch (m_pendingHoldState->mouseDown(
+            button, wasHeld, m_inputSuppressionState.mouseButtons.contains(button))) {
+        case PendingHoldState::KeyDownEffect::keepAndPass:
+            return TapDecision::pass;
+        case PendingHoldState::KeyDownEffect::keepAndSwallow:
+            return TapDecision::swallow;
+        case PendingHoldState::KeyDownEffect::clearAndSwallow:
+            m_pendingHoldState.reset();
+            m_inputSuppressionState.mouseButtons.insert(button);
+            return TapDecision::swallow;
+        case PendingHoldState::KeyDownEffect::clearAndContinue:
+            m_pendingHoldState.reset();
+            break;
+        case PendingHoldState::KeyDownEffect::ignore:
+            break;
+        }
+    }
     if (m_modifierSequenceCommitted)
         return m_inputSuppressionState.mouseButtons.contains(button) ? TapDecision::swallow
                                                                      : TapDecision::pass;
@@ -1107,13 +1124,18 @@ TapDecision GlobalShortcutEngine::handleMouseDown(InputEvent& event)
         = m_bindings.runtimeCandidates(trigger, m_activeApplicationContext.bundleIdentifier);
     if (candidates.isEmpty())
         return TapDecision::pass;
-    // TODO(hold): make a hold plan and store a pending hold here; without one the press passes and
-    // nothing is suppressed.
     if (std::any_of(candidates.begin(), candidates.end(), [](const ShortcutBinding& b) {
             return b.activationMode == ShortcutActivationMode::holdToTrigger;
-        }))
-        return TapDecision::pass;
-    queueMatchedExecution(m_activeApplicationContext, trigger, candidates.front().id, event.location);
+        })) {
+        const auto plan = HoldActivationPlan::make(
+            candidates, trigger, m_heldKeyCodes, m_heldMouseButtons, m_currentModifiers);
+        // Without a plan (something else is held) the press passes and nothing is suppressed.
+        if (!plan)
+            return TapDecision::pass;
+        storePendingHold(*plan);
+    } else {
+        queueMatchedExecution(m_activeApplicationContext, trigger, candidates.front().id, event.location);
+    }
     m_inputSuppressionState.mouseButtons.insert(button);
     return TapDecision::swallow;
 }
@@ -1121,9 +1143,10 @@ TapDecision GlobalShortcutEngine::handleMouseDown(InputEvent& event)
 TapDecision GlobalShortcutEngine::handleMouseUp(InputEvent& event)
 {
     const qint64 button = event.mouseButton;
-    // TODO(hold): mark a pending hold on this button released here, and resolve it after the
-    // button has left the held set.
+    if (m_pendingHoldState && m_pendingHoldState->requirements.mouseButton == button)
+        markPendingHoldReleased();
     m_heldMouseButtons.remove(button);
+    resolvePendingHoldIfReleased();
     return m_inputSuppressionState.mouseButtons.remove(button) ? TapDecision::swallow : TapDecision::pass;
 }
 

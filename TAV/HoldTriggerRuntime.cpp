@@ -137,6 +137,20 @@ PendingHoldState::KeyDownEffect PendingHoldState::keyDown(
     return isRequired ? KeyDownEffect::clearAndSwallow : KeyDownEffect::clearAndContinue;
 }
 
+PendingHoldState::KeyDownEffect PendingHoldState::mouseDown(
+    qint64 button, bool wasHeld, bool isSuppressed) const
+{
+    const bool isRequired = requirements.mouseButton == button;
+    if (!releaseElapsed) {
+        if (!isRequired)
+            return KeyDownEffect::clearAndContinue;
+        if (wasHeld)
+            return isSuppressed ? KeyDownEffect::keepAndSwallow : KeyDownEffect::keepAndPass;
+        return KeyDownEffect::ignore;
+    }
+    return isRequired ? KeyDownEffect::clearAndSwallow : KeyDownEffect::clearAndContinue;
+}
+
 PendingHoldState::ModifierChangeEffect PendingHoldState::modifiersChanged(
     ShortcutModifiers previous, ShortcutModifiers current) const
 {

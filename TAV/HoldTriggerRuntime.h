@@ -88,6 +88,9 @@ struct PendingHoldState {
         ignore,
     };
     KeyDownEffect keyDown(qint64 keyCode, bool isRepeat, bool isSuppressed) const;
+    /// What a mouse-down does to the pending hold, in the same terms; `wasHeld` tells whether the
+    /// button was down already before this press.
+    KeyDownEffect mouseDown(qint64 button, bool wasHeld, bool isSuppressed) const;
 
     /// What a modifier change does to the pending hold.
     enum class ModifierChangeEffect { keep, clear, markReleased };

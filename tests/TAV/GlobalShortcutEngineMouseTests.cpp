@@ -153,3 +153,32 @@ TEST_F(GlobalShortcutEngineMouseTest, InFinderAMiddleClickFirstClicksWhereItWasP
 }
 
 } // namespace
+
+TEST_F(GlobalShortcutEngineMouseTest, AHeldButtonPicksTheLongestHoldReachedOrThePlainPress)
+{
+    const ShortcutBinding press = buttonBinding(2);
+    ShortcutBinding hold = buttonBinding(2);
+    hold.activationMode = ShortcutActivationMode::holdToTrigger;
+    hold.holdDuration = 1.0;
+    startWith({press, hold});
+    const struct {
+        const char* label;
+        const char* script;
+        const char* delivered;
+        std::optional<QUuid> fires;
+    } cases[] = {
+        {"released early", "+mouse2 500ms -mouse2", "", press.id},
+        {"held past the hold", "+mouse2 1s -mouse2", "", hold.id},
+        {"a drag cancels the hold", "@10,10 +mouse2 @40,40 1s -mouse2", "drag2", std::nullopt},
+        // Something else held: no hold plan, so the press passes and nothing is suppressed.
+        {"another button first", "+mouse3 +mouse2 1s -mouse2 -mouse3", "+mouse3 +mouse2 -mouse2 -mouse3",
+            std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        desktop.play(QString::fromLatin1(c.script));
+        desktop.settle();
+        EXPECT_EQ(takeDelivered(desktop.finder()), QString::fromLatin1(c.delivered));
+        EXPECT_EQ(std::exchange(triggered, {}), c.fires ? QList<QUuid>{*c.fires} : QList<QUuid>{});
+    }
+}
