@@ -709,21 +709,10 @@ TapDecision GlobalShortcutEngine::handleKeyDown(InputEvent& event)
         return TapDecision::swallow;
     }
     if (m_pendingHoldState) {
-        switch (m_pendingHoldState->keyDown(keyCode, isRepeat, isSuppressed)) {
-        case PendingHoldState::KeyDownEffect::keepAndPass:
-            return TapDecision::pass;
-        case PendingHoldState::KeyDownEffect::keepAndSwallow:
-            return TapDecision::swallow;
-        case PendingHoldState::KeyDownEffect::clearAndSwallow:
-            m_pendingHoldState.reset();
-            m_inputSuppressionState.keyCodes.insert(keyCode);
-            return TapDecision::swallow;
-        case PendingHoldState::KeyDownEffect::clearAndContinue:
-            m_pendingHoldState.reset();
-            break;
-        case PendingHoldState::KeyDownEffect::ignore:
-            break;
-        }
+        if (const auto decision
+            = applyPendingHoldPress(m_pendingHoldState->keyDown(keyCode, isRepeat, isSuppressed),
+                m_inputSuppressionState.keyCodes, keyCode))
+            return *decision;
     }
     // A committed modifier-only press stays armed: keys are neither matched nor suppressed, but a key
     // whose press was consumed earlier keeps its repeats consumed.
@@ -1054,6 +1043,27 @@ void GlobalShortcutEngine::storePendingHold(const HoldActivationPlan& plan)
         m_activeApplicationContext.bundleIdentifier, m_activeApplicationContext.processIdentifier);
 }
 
+std::optional<TapDecision> GlobalShortcutEngine::applyPendingHoldPress(
+    PendingHoldState::KeyDownEffect effect, QSet<qint64>& suppressed, qint64 code)
+{
+    switch (effect) {
+    case PendingHoldState::KeyDownEffect::keepAndPass:
+        return TapDecision::pass;
+    case PendingHoldState::KeyDownEffect::keepAndSwallow:
+        return TapDecision::swallow;
+    case PendingHoldState::KeyDownEffect::clearAndSwallow:
+        m_pendingHoldState.reset();
+        suppressed.insert(code);
+        return TapDecision::swallow;
+    case PendingHoldState::KeyDownEffect::clearAndContinue:
+        m_pendingHoldState.reset();
+        return std::nullopt;
+    case PendingHoldState::KeyDownEffect::ignore:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 void GlobalShortcutEngine::markPendingHoldReleased()
 {
     if (m_pendingHoldState)
@@ -1092,22 +1102,11 @@ TapDecision GlobalShortcutEngine::handleMouseDown(InputEvent& event)
     if (m_keyboardSequenceState.context)
         resolveKeyboardSequenceOnInterruption();
     if (m_pendingHoldState) {
-        switch (m_pendingHoldState->mouseDown(
-            button, wasHeld, m_inputSuppressionState.mouseButtons.contains(button))) {
-        case PendingHoldState::KeyDownEffect::keepAndPass:
-            return TapDecision::pass;
-        case PendingHoldState::KeyDownEffect::keepAndSwallow:
-            return TapDecision::swallow;
-        case PendingHoldState::KeyDownEffect::clearAndSwallow:
-            m_pendingHoldState.reset();
-            m_inputSuppressionState.mouseButtons.insert(button);
-            return TapDecision::swallow;
-        case PendingHoldState::KeyDownEffect::clearAndContinue:
-            m_pendingHoldState.reset();
-            break;
-        case PendingHoldState::KeyDownEffect::ignore:
-            break;
-        }
+        if (const auto decision
+            = applyPendingHoldPress(m_pendingHoldState->mouseDown(button, wasHeld,
+                                        m_inputSuppressionState.mouseButtons.contains(button)),
+                m_inputSuppressionState.mouseButtons, button))
+            return *decision;
     }
     if (m_modifierSequenceCommitted)
         return m_inputSuppressionState.mouseButtons.contains(button) ? TapDecision::swallow

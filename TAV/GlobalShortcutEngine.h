@@ -8,8 +8,8 @@
 #include "TAV/GlobalShortcutEngineInterface.h"
 #include "TAV/HoldTriggerRuntime.h"
 #include "TAV/HorizontalScrollExecutor.h"
-#include "TAV/ScrollTriggerRuntime.h"
 #include "TAV/KeyboardSequenceRuntime.h"
+#include "TAV/ScrollTriggerRuntime.h"
 #include "TAV/ShortcutBinding.h"
 #include "TAV/SyntheticKeyboardEvents.h"
 #include "TAV/SystemVolumeController.h"
@@ -254,6 +254,9 @@ private:
     void handleKeyboardSequenceTimeout(const QUuid& token);
     // Holds
     void storePendingHold(const HoldActivationPlan& plan);
+    /// Applies what a key or button press does to the pending hold; a decision ends the handler.
+    std::optional<platform::TapDecision> applyPendingHoldPress(
+        PendingHoldState::KeyDownEffect effect, QSet<qint64>& suppressed, qint64 code);
     void markPendingHoldReleased();
     void resolvePendingHoldIfReleased();
     void resetScrollTriggerState() { m_scrollRuntimeState = {}; }
