@@ -182,3 +182,31 @@ TEST_F(GlobalShortcutEngineMouseTest, AHeldButtonPicksTheLongestHoldReachedOrThe
         EXPECT_EQ(std::exchange(triggered, {}), c.fires ? QList<QUuid>{*c.fires} : QList<QUuid>{});
     }
 }
+
+TEST_F(GlobalShortcutEngineMouseTest, AClickInterruptsAModifierOnlyPressAndAKeySequence)
+{
+    const ShortcutBinding commandAlone
+        = makeBinding(ShortcutTrigger::modifiersOnly(ShortcutModifiers::command),
+            ShortcutAction::simple(Kind::switchInputLanguage));
+    const ShortcutBinding sequence
+        = makeBinding(ShortcutTrigger::keyboard({49, 18}, ShortcutModifiers::command),
+            ShortcutAction::simple(Kind::switchInputLanguage));
+    startWith({commandAlone, sequence});
+
+    // Command-click never fires the Command-alone shortcut.
+    desktop.play(QStringLiteral("+cmd +mouse2 -mouse2 -cmd"));
+    EXPECT_EQ(takeDelivered(desktop.finder()), QStringLiteral("+cmd +mouse2 -mouse2 -cmd"));
+    EXPECT_TRUE(std::exchange(triggered, {}).isEmpty());
+
+    // A click while Command+Space waits for its 1 gives the withheld Space back.
+    desktop.play(QStringLiteral("+cmd +space"));
+    EXPECT_EQ(takeDelivered(desktop.finder()), QStringLiteral("+cmd"));
+    desktop.play(QStringLiteral("+mouse2"));
+    EXPECT_EQ(takeDelivered(desktop.finder()), QStringLiteral("+mouse2 +space"));
+    desktop.play(QStringLiteral("-mouse2 -space -cmd"));
+    EXPECT_EQ(takeDelivered(desktop.finder()), QStringLiteral("-mouse2 -space -cmd"));
+    EXPECT_TRUE(std::exchange(triggered, {}).isEmpty());
+    desktop.advance(1.0);
+    desktop.settle();
+    EXPECT_TRUE(triggered.isEmpty());
+}
