@@ -530,8 +530,11 @@ TapDecision GlobalShortcutEngine::handleEvent(InputEvent& event)
     default:
         break;
     }
-    if (event.userData == syntheticEventMarker)
+    if (event.userData == syntheticEventMarker) {
+        if (event.type == InputEventType::flagsChanged)
+            m_modifiersLeftDownByOutput = modifiersOf(event);
         return TapDecision::pass;
+    }
     if (noteEventTargetProcess(event) || m_applicationIdentityPending)
         return handleEventWhileApplicationIdentityPending(event);
     switch (event.type) {
@@ -784,6 +787,19 @@ TapDecision GlobalShortcutEngine::handleKeyUp(InputEvent& event)
 }
 
 TapDecision GlobalShortcutEngine::handleFlagsChanged(InputEvent& event)
+{
+    TapDecision decision = trackModifierPress(event);
+    const ShortcutModifiers current = modifiersOf(event);
+    // Swallowing the release of a modifier the output pressed (putting back one the user held while
+    // its press was swallowed) would leave it down in the application for good.
+    if (decision == TapDecision::swallow && current != (m_modifiersLeftDownByOutput | current))
+        decision = TapDecision::pass;
+    if (decision == TapDecision::pass)
+        m_modifiersLeftDownByOutput = m_modifiersLeftDownByOutput & current;
+    return decision;
+}
+
+TapDecision GlobalShortcutEngine::trackModifierPress(InputEvent& event)
 {
     const ShortcutModifiers current = modifiersOf(event);
     const ShortcutModifiers previous = m_currentModifiers;

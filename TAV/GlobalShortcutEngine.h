@@ -222,6 +222,8 @@ private:
     platform::TapDecision handleKeyDown(platform::InputEvent& event);
     platform::TapDecision handleKeyUp(platform::InputEvent& event);
     platform::TapDecision handleFlagsChanged(platform::InputEvent& event);
+    // The modifier-only tracking of a flags change; handleFlagsChanged may still let it pass.
+    platform::TapDecision trackModifierPress(platform::InputEvent& event);
     platform::TapDecision handleMouseDown(platform::InputEvent& event);
     platform::TapDecision handleMouseUp(platform::InputEvent& event);
     platform::TapDecision handleMouseDragged(platform::InputEvent& event);
@@ -326,6 +328,9 @@ private:
     bool m_modifierSequenceInterrupted = false;
     bool m_modifierSequenceCommitted = false;
     bool m_suppressStandaloneFunctionSequence = false;
+    /// The modifier state TAV's own output last left in the session, until the user's releases
+    /// reach the application: a release of one of these is never swallowed.
+    ShortcutModifiers m_modifiersLeftDownByOutput;
 };
 
 } // namespace tav

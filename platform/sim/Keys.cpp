@@ -144,6 +144,20 @@ bool isModifierKeyDown(const ModifierKey& key, quint64 flags)
     return (flags & key.flag) != 0;
 }
 
+void releaseModifierKeys(QList<qint64>& down, qint64 keyCode, quint64 flags)
+{
+    const ModifierKey* key = modifierKey(keyCode);
+    if (!key)
+        return;
+    if (!isModifierKeyDown(*key, flags))
+        down.removeAll(keyCode);
+    if ((flags & key->flag) == 0)
+        down.removeIf([key](qint64 code) {
+            const ModifierKey* other = modifierKey(code);
+            return other && other->flag == key->flag;
+        });
+}
+
 std::optional<qint64> keyCodeForName(QStringView name)
 {
     for (const auto& key : namedKeys)

@@ -2,6 +2,7 @@
 // The virtual keyboard: which keys are modifier keys and the flag bits each
 // sets, and the key names of the test notation.
 
+#include <QList>
 #include <QString>
 #include <QStringView>
 
@@ -22,6 +23,10 @@ const ModifierKey* modifierKey(qint64 keyCode);
 /// Whether a flags-changed event with `flags` leaves that key down. Hardware events say which key
 /// of a left/right pair is down; synthetic ones carry only the shared flag.
 bool isModifierKeyDown(const ModifierKey& key, quint64 flags);
+/// Lets go of what a flags-changed event of `keyCode` with `flags` releases in `down`: the key itself
+/// when the event leaves it up, and the other key of its pair as well when the event clears the
+/// pair's flag (applications and the session know one Command, not a left and a right one).
+void releaseModifierKeys(QList<qint64>& down, qint64 keyCode, quint64 flags);
 
 /// The key code of a name of the notation ("a", "space", "cmd", "k42"); absent when unknown.
 std::optional<qint64> keyCodeForName(QStringView name);

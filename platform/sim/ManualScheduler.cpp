@@ -34,6 +34,9 @@ struct Loop {
     bool blocked = false;
     bool stopRequested = false;
     bool finished = false;
+    // Wakes the thread serving this loop only; `changed` is left to the main thread's waits, so a
+    // change does not wake every thread of the desktop.
+    std::condition_variable wake;
 
     bool isActive() const { return !finished && ((running && !blocked) || (!running && !tasks.empty())); }
 };
@@ -51,6 +54,7 @@ struct Waiter {
     ManualSemaphore* semaphore = nullptr;
     bool done = false;
     bool signalled = false;
+    std::condition_variable finished;
 };
 
 thread_local Loop* t_currentLoop = nullptr;
@@ -94,6 +98,7 @@ struct ManualScheduler::Core {
         if (loop.stopRequested || loop.finished)
             return; // dropped after the lock is released: its destructor may call back in
         loop.tasks.push_back(std::move(task));
+        loop.wake.notify_one();
         changed.notify_all();
     }
 
@@ -114,7 +119,7 @@ struct ManualScheduler::Core {
         Loop* const previous = t_currentLoop;
         t_currentLoop = &loop;
         while (!loop.stopRequested) {
-            changed.wait(lock, [&] { return loop.stopRequested || !loop.tasks.empty(); });
+            loop.wake.wait(lock, [&] { return loop.stopRequested || !loop.tasks.empty(); });
             if (loop.stopRequested)
                 break;
             runOne(loop, lock);
@@ -150,6 +155,7 @@ struct ManualScheduler::Core {
             loop.finished = true;
         auto dropped = std::move(loop.tasks);
         loop.tasks.clear();
+        loop.wake.notify_all();
         changed.notify_all();
         lock.unlock();
     }
@@ -178,6 +184,7 @@ struct ManualScheduler::Core {
         waits.erase(waiter.key);
         if (waiter.loop)
             waiter.loop->blocked = false;
+        waiter.finished.notify_one();
         changed.notify_all();
     }
 
@@ -230,7 +237,7 @@ public:
         if (waiter.loop)
             waiter.loop->blocked = true;
         m_core->changed.notify_all();
-        m_core->changed.wait(lock, [&] { return waiter.done; });
+        waiter.finished.wait(lock, [&] { return waiter.done; });
         return waiter.signalled;
     }
 
@@ -268,6 +275,7 @@ public:
         m_loop->finished = true;
         auto dropped = std::move(m_loop->tasks);
         m_loop->tasks.clear();
+        m_loop->wake.notify_all();
         m_core->changed.notify_all();
         lock.unlock();
     }
@@ -310,6 +318,7 @@ bool ManualScheduler::Core::fireNextDue(std::unique_lock<std::mutex>& lock)
     const auto loop = node.mapped().loop.lock();
     if (loop && !loop->stopRequested && !loop->finished) {
         loop->tasks.push_back(std::move(node.mapped().task));
+        loop->wake.notify_one();
         changed.notify_all();
         return true;
     }

@@ -375,7 +375,8 @@ bool VirtualInput::postToProcess(qint32 processIdentifier, const InputEvent& eve
             posted.timestamp = m_state->now();
         m_state->posted.append({posted, processIdentifier, m_state->now()});
     }
-    submit(posted, Origin::process, processIdentifier);
+    // Straight into the process's queue: hardware events still waiting for the taps arrive after it.
+    m_workspace.deliver(processIdentifier, {posted, m_state->now(), true});
     return true;
 }
 
@@ -451,7 +452,7 @@ void VirtualInput::repeat(qint64 keyCode, quint64 generation)
         interval = m_state->repeatInterval;
     }
     m_windowServer->asyncAfter(interval, [this, keyCode, generation] { repeat(keyCode, generation); });
-    route(event, Origin::hardware, 0);
+    route(event, Origin::hardware);
 }
 
 void VirtualInput::keyUp(qint64 keyCode)
@@ -614,7 +615,7 @@ double VirtualInput::swipe(const TrackpadSwipe& swipe)
     submit(happen(plan.front().event), Origin::hardware);
     for (qsizetype i = 1; i < plan.size(); ++i)
         m_windowServer->asyncAfter(
-            plan[i].at, [this, happen, event = plan[i].event] { route(happen(event), Origin::hardware, 0); });
+            plan[i].at, [this, happen, event = plan[i].event] { route(happen(event), Origin::hardware); });
     return plan.back().at;
 }
 
@@ -713,18 +714,13 @@ QList<qint64> VirtualInput::postedModifierKeys() const
     return m_state->postedModifierKeys;
 }
 
-void VirtualInput::submit(const InputEvent& event, Origin origin, qint32 processIdentifier)
+void VirtualInput::submit(const InputEvent& event, Origin origin)
 {
-    m_windowServer->async(
-        [this, event, origin, processIdentifier] { route(event, origin, processIdentifier); });
+    m_windowServer->async([this, event, origin] { route(event, origin); });
 }
 
-void VirtualInput::route(InputEvent event, Origin origin, qint32 processIdentifier)
+void VirtualInput::route(InputEvent event, Origin origin)
 {
-    if (origin == Origin::process) {
-        m_workspace.deliver(processIdentifier, {event, m_state->now(), true});
-        return;
-    }
     if (event.targetProcessIdentifier == 0)
         if (const auto frontmost = m_workspace.frontmostApplication())
             event.targetProcessIdentifier = frontmost->processIdentifier;
@@ -783,6 +779,12 @@ void VirtualInput::route(InputEvent event, Origin origin, qint32 processIdentifi
             return;
         if (outcome == TapOutcome::timedOut)
             disableBySystem(m_state, tap, InputEventType::tapDisabledByTimeout);
+    }
+    // The session keeps one state per modifier: a hardware release that gets through lets go of a
+    // press a program posted for it. A swallowed release leaves the posted press standing.
+    if (origin == Origin::hardware && event.type == InputEventType::flagsChanged) {
+        std::lock_guard lock(m_state->mutex);
+        releaseModifierKeys(m_state->postedModifierKeys, event.keyCode, event.flags);
     }
     const auto frontmost = m_workspace.frontmostApplication();
     m_workspace.deliver(frontmost ? frontmost->processIdentifier : 0, {event, m_state->now(), false});

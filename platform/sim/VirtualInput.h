@@ -153,16 +153,17 @@ public:
 
     /// Every event accepted by post() and postToProcess(), oldest first.
     QList<PostedEvent> postedEvents() const;
-    /// Modifier keys that posted flags-changed events pressed and have not released.
+    /// Modifier keys that posted flags-changed events pressed and that neither a posted event nor a
+    /// hardware release reaching the application has let go of since.
     QList<qint64> postedModifierKeys() const;
 
     struct State;
 
 private:
-    enum class Origin { hardware, session, process };
+    enum class Origin { hardware, session };
 
-    void submit(const platform::InputEvent& event, Origin origin, qint32 processIdentifier = 0);
-    void route(platform::InputEvent event, Origin origin, qint32 processIdentifier);
+    void submit(const platform::InputEvent& event, Origin origin);
+    void route(platform::InputEvent event, Origin origin);
     void repeat(qint64 keyCode, quint64 generation);
 
     ManualScheduler& m_scheduler;

@@ -238,8 +238,7 @@ void VirtualWorkspace::deliver(qint32 processIdentifier, const DeliveredEvent& d
         if (const auto* key = modifierKey(event.keyCode)) {
             if (isModifierKeyDown(*key, event.flags))
                 press(application.heldKeys, event.keyCode);
-            else
-                application.heldKeys.removeAll(event.keyCode);
+            releaseModifierKeys(application.heldKeys, event.keyCode, event.flags);
         }
         break;
     case InputEventType::leftMouseDown:

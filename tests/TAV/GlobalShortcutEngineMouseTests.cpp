@@ -198,11 +198,11 @@ TEST_F(GlobalShortcutEngineMouseTest, AClickInterruptsAModifierOnlyPressAndAKeyS
     EXPECT_EQ(takeDelivered(desktop.finder()), QStringLiteral("+cmd +mouse2 -mouse2 -cmd"));
     EXPECT_TRUE(std::exchange(triggered, {}).isEmpty());
 
-    // A click while Command+Space waits for its 1 gives the withheld Space back.
+    // A click while Command+Space waits for its 1 gives the withheld Space back, ahead of the click.
     desktop.play(QStringLiteral("+cmd +space"));
     EXPECT_EQ(takeDelivered(desktop.finder()), QStringLiteral("+cmd"));
     desktop.play(QStringLiteral("+mouse2"));
-    EXPECT_EQ(takeDelivered(desktop.finder()), QStringLiteral("+mouse2 +space"));
+    EXPECT_EQ(takeDelivered(desktop.finder()), QStringLiteral("+space +mouse2"));
     desktop.play(QStringLiteral("-mouse2 -space -cmd"));
     EXPECT_EQ(takeDelivered(desktop.finder()), QStringLiteral("-mouse2 -space -cmd"));
     EXPECT_TRUE(std::exchange(triggered, {}).isEmpty());

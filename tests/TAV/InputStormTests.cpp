@@ -33,10 +33,9 @@ QList<ShortcutBinding> stormShortcuts(quint32 seed)
 
 } // namespace
 
-// Disabled: the storm finds modifiers left held in the application (seed 11: Command and Shift,
-// first after 2827 steps) and posted modifier presses never released. Reproduce one seed with
-// TAV_STORM_SEED=11 TAV_STORM_STEPS=2827 and --gtest_also_run_disabled_tests; enable it once fixed.
-TEST(InputStorm, DISABLED_NothingStaysPressedAfterARandomStorm)
+// 8000 steps make about 23000 hardware events over the three seeds, autorepeats included. Reproduce one seed,
+// or a shorter storm, with TAV_STORM_SEED and TAV_STORM_STEPS.
+TEST(InputStorm, NothingStaysPressedAfterARandomStorm)
 {
     // Letters the generated shortcuts use, §, and the modifier keys (Command, Shift, Option,
     // Control, Fn, right Command).
@@ -44,11 +43,10 @@ TEST(InputStorm, DISABLED_NothingStaysPressedAfterARandomStorm)
     const QList<qint64> buttonPool = {1, 2, 3, 4};
     const int steps = qEnvironmentVariableIsSet("TAV_STORM_STEPS")
         ? qEnvironmentVariableIntValue("TAV_STORM_STEPS")
-        : 3000;
+        : 8000;
     const quint32 onlySeed = quint32(qEnvironmentVariableIntValue("TAV_STORM_SEED"));
-    for (const quint32 seed : {11u, 23u, 47u}) {
-        if (onlySeed && seed != onlySeed)
-            continue;
+    const QList<quint32> seeds = onlySeed ? QList<quint32>{onlySeed} : QList<quint32>{11u, 23u, 47u};
+    for (const quint32 seed : seeds) {
         SCOPED_TRACE(seed);
         VirtualDesktop desktop;
         const auto engine = GlobalShortcutEngine::make(desktop.platform(), test::engineOutputs(desktop));

@@ -125,9 +125,14 @@ INSTANTIATE_TEST_SUITE_P(Sequences, KeyboardSequenceTest,
         SequenceCase{"replayedAfterTimeout", false, "+cmd space 1s -cmd", {}, "+cmd +space -space -cmd"},
         SequenceCase{"replayedOnMismatch", false, "+cmd space x -cmd", {}, "+cmd +space -space +x -x -cmd"},
         SequenceCase{
-            "replayedWhenCommandGoesUp", false, "+cmd +space -cmd -space", {}, "+cmd -cmd +space -space"},
+            "replayedWhenCommandGoesUp", false, "+cmd +space -cmd -space", {}, "+cmd +space -cmd -space"},
         SequenceCase{"shorterWhenCommandGoesUp", true, "+cmd +space -cmd -space", {"short"}, "+cmd -cmd"},
-        SequenceCase{"tooLate", false, "+cmd space 1s 1 -cmd", {}, "+cmd +space -space +1 -1 -cmd"}),
+        SequenceCase{"tooLate", false, "+cmd space 1s 1 -cmd", {}, "+cmd +space -space +1 -1 -cmd"},
+        // Repeats of a withheld key are withheld with it: given back in order, or dropped with it.
+        SequenceCase{"repeatsReplayedOnMismatch", false, "+cmd +space 700ms x -space -cmd", {},
+            "+cmd +space *space *space *space +x -x -space -cmd"},
+        SequenceCase{
+            "repeatsDroppedWithTheShorter", true, "+cmd +space 700ms -space -cmd", {"short"}, "+cmd -cmd"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(KeyboardMatchingTest, TheSequenceEndsOneSecondAfterItsFirstKeyAndAStaleTimeoutDoesNothing)
@@ -146,6 +151,55 @@ TEST_F(KeyboardMatchingTest, TheSequenceEndsOneSecondAfterItsFirstKeyAndAStaleTi
     desktop.play(QStringLiteral("-cmd"));
     EXPECT_EQ(finder(), QStringLiteral("+cmd -cmd"));
 }
+
+TEST_F(KeyboardMatchingTest, RepeatsWithheldUntilTheTimeOutAreReplayedAndLaterOnesPass)
+{
+    bind({keys({"space", "1"}, command, "long")});
+    desktop.input().setKeyRepeat(0.45, 0.1);
+    desktop.play(QStringLiteral("+cmd +space 990ms"));
+    EXPECT_EQ(finder(), QStringLiteral("+cmd"));
+    desktop.play(QStringLiteral("160ms -space -cmd"));
+    EXPECT_EQ(finder(),
+        QStringLiteral("+cmd +space *space *space *space *space *space *space *space *space -space -cmd"));
+    EXPECT_TRUE(takeFired().isEmpty());
+}
+
+// A prefix bound to hold shortcuts hands the outcome to the hold: the sequence waits for the
+// release instead of running or replaying at its time-out, and a hold released in time runs when
+// the sequence ends.
+struct HeldPrefixCase {
+    const char* name;
+    double holdSeconds;
+    const char* script;
+    double runsAfter; // seconds after the script until a shortcut runs
+    const char* fired; // null: nothing runs
+};
+
+class HeldPrefixSequenceTest : public KeyboardMatchingTest,
+                               public ::testing::WithParamInterface<HeldPrefixCase> { };
+
+TEST_P(HeldPrefixSequenceTest, TheHoldDecidesWhenThePrefixResolves)
+{
+    const HeldPrefixCase& c = GetParam();
+    bind({held(keys({"space"}, {}, "hold"), c.holdSeconds), keys({"space", "1"}, {}, "long")});
+    desktop.play(QString::fromLatin1(c.script));
+    if (c.runsAfter > 0) {
+        desktop.advance(c.runsAfter - 0.002);
+        EXPECT_EQ(takeFired(), QStringList{});
+        desktop.advance(0.002);
+    }
+    EXPECT_EQ(takeFired(), c.fired ? QStringList{QString::fromLatin1(c.fired)} : QStringList{});
+    desktop.advance(2);
+    EXPECT_EQ(takeFired(), QStringList{});
+    EXPECT_EQ(finder(), QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sequences, HeldPrefixSequenceTest,
+    ::testing::Values(HeldPrefixCase{"heldPastTheTimeOut", 1.0, "+space 1200ms -space", 0, "hold"},
+        HeldPrefixCase{"releasedInTimeRunsAtTheTimeOut", 0.5, "+space 600ms -space", 0.4, "hold"},
+        HeldPrefixCase{"releasedTooEarly", 1.0, "+space 300ms -space", 0, nullptr},
+        HeldPrefixCase{"completed", 1.0, "+space 1 -space", 0, "long"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(KeyboardMatchingTest, EightKeysMakeASequence)
 {
@@ -271,6 +325,23 @@ TEST_F(KeyboardMatchingTest, FnAloneIsSwallowedOnlyWhenBound)
     desktop.play(QStringLiteral("+fn -fn"));
     EXPECT_EQ(takeFired(), QStringList{QStringLiteral("fn")});
     EXPECT_EQ(finder(), QStringLiteral("+fn -fn"));
+}
+
+TEST_F(KeyboardMatchingTest, ModifiersTheOutputPutBackAreReleasedEvenWhileFnIsSwallowed)
+{
+    // Fn alone swallows every modifier change until all are up, Command's press included; the
+    // output of Command-K puts the still-held Command back down in the application, so its
+    // release must get through.
+    bind({quiet(ShortcutTrigger::modifiersOnly(ShortcutModifiers::function), "fn"),
+        makeBinding(ShortcutTrigger::keyboard({key("k")}, command),
+            ShortcutAction::keyboard(key("z"), command), QStringLiteral("cmd-k"))});
+    desktop.play(QStringLiteral("+fn +cmd -fn +k -k"));
+    desktop.advance(0.1);
+    EXPECT_EQ(takeFired(), QStringList{QStringLiteral("cmd-k")});
+    desktop.play(QStringLiteral("-cmd"));
+    EXPECT_EQ(finder(), QStringLiteral("-cmd +cmd +z -z -cmd +cmd -cmd"));
+    EXPECT_EQ(desktop.workspace().heldKeys(desktop.finder()), QList<qint64>{});
+    EXPECT_TRUE(desktop.input().postedModifierKeys().isEmpty());
 }
 
 TEST_F(KeyboardMatchingTest, WhileACommittedPressWaitsASwallowedKeyKeepsItsRepeatsSwallowed)

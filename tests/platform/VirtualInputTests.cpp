@@ -406,6 +406,58 @@ TEST_F(VirtualInputTest, TheKeyStateShowsWhatAnApplicationStillHoldsDown)
     EXPECT_TRUE(input.postedModifierKeys().isEmpty());
 }
 
+TEST_F(VirtualInputTest, AHardwareReleaseThatGetsThroughLetsGoOfAPostedPressOfTheSameModifier)
+{
+    auto queue = desktop.scheduler().makeSerialQueue(QStringLiteral("taps"));
+    bool swallowReleases = false;
+    const auto gate = tap(TapPlacement::head, queue, [&](InputEvent& event) {
+        const bool release = event.type == InputEventType::flagsChanged && event.userData != marker
+            && (event.flags & EventFlag::command) == 0;
+        return swallowReleases && release ? TapDecision::swallow : TapDecision::pass;
+    });
+    const auto source = *input.makeEventSource(EventSourceState::combinedSession);
+    auto commandDown = *input.makeKeyboardEvent(source, 55, true);
+    commandDown.type = InputEventType::flagsChanged;
+    commandDown.flags = EventFlag::command;
+    commandDown.userData = marker;
+
+    // The user holds right Command; a program puts the left one down: one Command, released by the
+    // user's key.
+    for (const bool swallowed : {false, true}) {
+        SCOPED_TRACE(swallowed);
+        swallowReleases = swallowed;
+        desktop.play(QStringLiteral("+rcmd"));
+        input.post(commandDown);
+        desktop.play(QStringLiteral("-rcmd"));
+        const QList<qint64> stuck = swallowed ? QList<qint64>{55} : QList<qint64>{};
+        EXPECT_EQ(input.postedModifierKeys(), stuck);
+        EXPECT_EQ(workspace.heldKeys(finder), swallowed ? (QList<qint64>{54, 55}) : QList<qint64>{});
+        auto commandUp = commandDown;
+        commandUp.flags = 0;
+        input.post(commandUp);
+        desktop.settle();
+    }
+    EXPECT_TRUE(input.postedModifierKeys().isEmpty());
+}
+
+TEST_F(VirtualInputTest, AProcessPostArrivesAheadOfHardwareEventsStillWaitingForTheTaps)
+{
+    auto queue = desktop.scheduler().makeSerialQueue(QStringLiteral("taps"));
+    const auto source = *input.makeEventSource(EventSourceState::combinedSession);
+    const auto replay = *input.makeKeyboardEvent(source, 0, true);
+    // Gives a withheld "a" back while the release of Command is in the tap.
+    const auto replayer = tap(TapPlacement::head, queue, [&](InputEvent& event) {
+        if (event.type == InputEventType::flagsChanged && (event.flags & EventFlag::command) == 0)
+            input.postToProcess(finder, replay);
+        return TapDecision::pass;
+    });
+    input.keyDown(55);
+    input.keyUp(55);
+    input.keyDown(1);
+    desktop.settle();
+    EXPECT_EQ(desktop.delivered(finder), QStringLiteral("+cmd +a -cmd +s"));
+}
+
 TEST_F(VirtualInputTest, MouseClicksCountUpAndDragsFollowTheHeldButton)
 {
     desktop.play(QStringLiteral("@10,20 +ctrl mouse0 100ms mouse0 1s mouse0 mouse1"));
