@@ -27,29 +27,76 @@ ApplicationIdentity ApplicationIdentity::of(const std::optional<platform::Runnin
     return {bundleIdentifier, application->processIdentifier};
 }
 
-ShortcutCandidateIndex::ShortcutCandidateIndex(QList<ShortcutBinding> bindings)
-    : m_bindings(std::move(bindings))
+namespace {
+
+ShortcutCandidateIndex::Entry entryFor(const ShortcutBinding& binding)
 {
-    m_entries.reserve(m_bindings.size());
-    for (const ShortcutBinding& binding : std::as_const(m_bindings)) {
-        Entry entry;
-        entry.isActive = binding.isEnabled && binding.isRuntimeEligible();
-        if (const auto identity = binding.inputIdentity())
-            entry.inputIdentity = identity->trigger;
-        if (entry.isActive && entry.inputIdentity) {
-            const ShortcutTrigger& identity = *entry.inputIdentity;
-            m_byTrigger[identity].append(binding);
-            if (identity.kind == ShortcutTrigger::Kind::keyboard && identity.keyCode) {
-                ShortcutTrigger prefix = ShortcutTrigger::keyboard({*identity.keyCode}, identity.modifiers);
-                for (const qint64 next : identity.additionalKeyCodes) {
-                    m_byKeyboardPrefix[prefix].append(binding);
-                    prefix.additionalKeyCodes.append(next);
-                }
+    ShortcutCandidateIndex::Entry entry;
+    entry.isActive = binding.isEnabled && binding.isRuntimeEligible();
+    if (const auto identity = binding.inputIdentity())
+        entry.inputIdentity = identity->trigger;
+    return entry;
+}
+
+} // namespace
+
+ShortcutCandidateIndex::ShortcutCandidateIndex(QList<ShortcutBinding> bindings)
+{
+    m_bindings.reserve(bindings.size());
+    m_entries.reserve(bindings.size());
+    for (const ShortcutBinding& binding : std::as_const(bindings))
+        append(binding, entryFor(binding));
+}
+
+ShortcutCandidateIndex ShortcutCandidateIndex::ofActive(const QList<ShortcutBinding>& bindings)
+{
+    // Eligibility is the dear part (names and scopes are checked); it is worked out once here.
+    QList<Entry> entries;
+    entries.reserve(bindings.size());
+    bool allActive = true;
+    for (const ShortcutBinding& binding : bindings) {
+        entries.append(entryFor(binding));
+        allActive = allActive && entries.constLast().isActive;
+    }
+    ShortcutCandidateIndex index;
+    if (allActive) {
+        // Usually every shortcut is active: share the caller's list instead of copying each one.
+        index.m_bindings = bindings;
+        index.m_entries = std::move(entries);
+        for (qsizetype i = 0; i < bindings.size(); ++i)
+            index.addToBuckets(bindings[i], index.m_entries[i], i);
+        return index;
+    }
+    index.m_bindings.reserve(bindings.size());
+    index.m_entries.reserve(bindings.size());
+    for (qsizetype i = 0; i < bindings.size(); ++i)
+        if (entries[i].isActive)
+            index.append(bindings[i], std::move(entries[i]));
+    return index;
+}
+
+void ShortcutCandidateIndex::append(const ShortcutBinding& binding, Entry entry)
+{
+    addToBuckets(binding, entry, m_bindings.size());
+    m_bindings.append(binding);
+    m_entries.append(std::move(entry));
+}
+
+void ShortcutCandidateIndex::addToBuckets(
+    const ShortcutBinding& binding, const Entry& entry, qsizetype position)
+{
+    if (entry.isActive && entry.inputIdentity) {
+        const ShortcutTrigger& identity = *entry.inputIdentity;
+        m_byTrigger[identity].append(position);
+        if (identity.kind == ShortcutTrigger::Kind::keyboard && identity.keyCode) {
+            ShortcutTrigger prefix = ShortcutTrigger::keyboard({*identity.keyCode}, identity.modifiers);
+            for (const qint64 next : identity.additionalKeyCodes) {
+                m_byKeyboardPrefix[prefix].append(position);
+                prefix.additionalKeyCodes.append(next);
             }
         }
-        m_hasScrollBindings = m_hasScrollBindings || binding.trigger.kind == ShortcutTrigger::Kind::scroll;
-        m_entries.append(std::move(entry));
     }
+    m_hasScrollBindings = m_hasScrollBindings || binding.trigger.kind == ShortcutTrigger::Kind::scroll;
 }
 
 QList<ShortcutBinding> ShortcutCandidateIndex::runtimeCandidates(
@@ -60,7 +107,7 @@ QList<ShortcutBinding> ShortcutCandidateIndex::runtimeCandidates(
         return {};
     // Every shortcut outside the bucket lacks this input identity, so ranking the bucket alone gives
     // the answer for the whole list.
-    return ShortcutBinding::runtimeCandidates(bucket.value(), input, frontmostBundleIdentifier);
+    return ShortcutBinding::runtimeCandidates(m_bindings, bucket.value(), input, frontmostBundleIdentifier);
 }
 
 bool ShortcutCandidateIndex::hasLongerKeyboardCandidate(
@@ -72,7 +119,8 @@ bool ShortcutCandidateIndex::hasLongerKeyboardCandidate(
     const std::optional<QString> frontmostKey = frontmostBundleIdentifier
         ? std::optional<QString>(bundleIdentifierKey(*frontmostBundleIdentifier))
         : std::nullopt;
-    return std::any_of(bucket->begin(), bucket->end(), [&](const ShortcutBinding& binding) {
+    return std::any_of(bucket->begin(), bucket->end(), [&](qsizetype position) {
+        const ShortcutBinding& binding = m_bindings[position];
         return binding.applicationScope.isAll()
             || (frontmostKey && binding.applicationScope.containsKey(*frontmostKey));
     });
@@ -284,13 +332,8 @@ void GlobalShortcutEngine::laterOnEventThread(std::function<void(GlobalShortcutE
 
 void GlobalShortcutEngine::updateBindings(const QList<ShortcutBinding>& bindings)
 {
-    QList<ShortcutBinding> kept;
-    kept.reserve(bindings.size());
-    for (const ShortcutBinding& binding : bindings)
-        if (binding.isEnabled && binding.isRuntimeEligible())
-            kept.append(binding);
     // Built here, so the event thread only compares and swaps.
-    ShortcutCandidateIndex index(std::move(kept));
+    ShortcutCandidateIndex index = ShortcutCandidateIndex::ofActive(bindings);
     onEventThread<bool>([index = std::move(index)](GlobalShortcutEngine& e) {
         e.applyBindings(index);
         return true;

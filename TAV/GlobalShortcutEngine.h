@@ -59,6 +59,8 @@ public:
 
     ShortcutCandidateIndex() = default;
     explicit ShortcutCandidateIndex(QList<ShortcutBinding> bindings);
+    /// The index of the active shortcuts of `bindings` only, in their order: the engine's list.
+    static ShortcutCandidateIndex ofActive(const QList<ShortcutBinding>& bindings);
 
     const QList<ShortcutBinding>& bindings() const { return m_bindings; }
     const QList<Entry>& entries() const { return m_entries; }
@@ -75,11 +77,17 @@ public:
         const ShortcutTrigger& prefix, const std::optional<QString>& frontmostBundleIdentifier) const;
 
 private:
+    // Adds the shortcut at the end, with the entry made for it.
+    void append(const ShortcutBinding& binding, Entry entry);
+    // Files the shortcut at `position` under its input identity and the prefixes it continues.
+    void addToBuckets(const ShortcutBinding& binding, const Entry& entry, qsizetype position);
+
     QList<ShortcutBinding> m_bindings;
     QList<Entry> m_entries;
-    QHash<ShortcutTrigger, QList<ShortcutBinding>> m_byTrigger;
+    // Positions in m_bindings, so a new list is indexed without copying its shortcuts again.
+    QHash<ShortcutTrigger, QList<qsizetype>> m_byTrigger;
     // Every proper prefix of a keyboard identity, with the shortcuts that continue it.
-    QHash<ShortcutTrigger, QList<ShortcutBinding>> m_byKeyboardPrefix;
+    QHash<ShortcutTrigger, QList<qsizetype>> m_byKeyboardPrefix;
     bool m_hasScrollBindings = false;
 };
 

@@ -27,15 +27,13 @@ bool isStandaloneOutputKey(qint64 code)
 
 struct HashFeed {
     size_t seed;
-    template <typename T>
-    void add(const T& value)
+    template <typename T> void add(const T& value)
     {
-        using tav::qHash;
         using ::qHash;
+        using tav::qHash;
         seed ^= qHash(value, 0) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
     }
-    template <typename T>
-    void addOptional(const std::optional<T>& value)
+    template <typename T> void addOptional(const std::optional<T>& value)
     {
         add(value.has_value());
         if (value)
@@ -76,8 +74,8 @@ ShortcutTrigger ShortcutTrigger::modifiersOnly(ShortcutModifiers modifiers)
     return t;
 }
 
-ShortcutTrigger ShortcutTrigger::scroll(ScrollDirection direction, ShortcutModifiers modifiers,
-                                        std::optional<qint64> heldKeyCode)
+ShortcutTrigger ShortcutTrigger::scroll(
+    ScrollDirection direction, ShortcutModifiers modifiers, std::optional<qint64> heldKeyCode)
 {
     ShortcutTrigger t;
     t.kind = Kind::scroll;
@@ -132,17 +130,19 @@ bool ShortcutTrigger::isValid() const
             return false;
         return *mouseButton >= 2 || !modifiers.isEmpty();
     case Kind::modifiersOnly:
-        return !keyCode && additionalKeyCodes.isEmpty() && !mouseButton && !scrollDirection && !modifiers.isEmpty();
+        return !keyCode && additionalKeyCodes.isEmpty() && !mouseButton && !scrollDirection
+            && !modifiers.isEmpty();
     case Kind::scroll:
-        return additionalKeyCodes.isEmpty() && !mouseButton && scrollDirection && (!keyCode || inKeyRange(*keyCode));
+        return additionalKeyCodes.isEmpty() && !mouseButton && scrollDirection
+            && (!keyCode || inKeyRange(*keyCode));
     case Kind::unsupported:
         return false;
     }
     return false;
 }
 
-ShortcutTrigger::SectionHyperCompatibility
-ShortcutTrigger::sectionHyperCompatibility(const ShortcutTriggerInterpretation& interpretation) const
+ShortcutTrigger::SectionHyperCompatibility ShortcutTrigger::sectionHyperCompatibility(
+    const ShortcutTriggerInterpretation& interpretation) const
 {
     using C = SectionHyperCompatibility;
     switch (interpretation.kind) {
@@ -175,7 +175,8 @@ bool ShortcutTrigger::supportsHoldActivation(const ShortcutTriggerInterpretation
 {
     if (interpretation.kind != ShortcutTriggerInterpretation::Kind::literal || !isValid())
         return false;
-    return kind == Kind::mouse || kind == Kind::modifiersOnly || (kind == Kind::keyboard && keyCodeCount() == 1);
+    return kind == Kind::mouse || kind == Kind::modifiersOnly
+        || (kind == Kind::keyboard && keyCodeCount() == 1);
 }
 
 // MARK: ShortcutAction
@@ -237,8 +238,8 @@ bool ShortcutAction::isCompatible(const ShortcutTrigger& trigger) const
 
 // MARK: Scope
 
-std::optional<ShortcutApplication> ShortcutApplication::make(const QString& bundleIdentifier,
-                                                             const QString& displayName)
+std::optional<ShortcutApplication> ShortcutApplication::make(
+    const QString& bundleIdentifier, const QString& displayName)
 {
     ShortcutApplication app{bundleIdentifier.trimmed(), displayName.trimmed()};
     if (app.bundleIdentifier.isEmpty() || app.displayName.isEmpty())
@@ -323,6 +324,12 @@ bool hasRepeatedBundleIdentifier(const QList<ShortcutApplication>& applications)
     return false;
 }
 
+// Whether trimming would leave anything, without the call per text (scopes have up to 64 apps).
+bool hasNonSpace(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return !c.isSpace(); });
+}
+
 } // namespace
 
 bool isValidApplicationScope(const ShortcutApplicationScope& scope, qsizetype limit)
@@ -332,8 +339,7 @@ bool isValidApplicationScope(const ShortcutApplicationScope& scope, qsizetype li
     if (scope.applications.isEmpty() || scope.applications.size() > limit)
         return false;
     for (const ShortcutApplication& app : scope.applications) {
-        if (QStringView(app.bundleIdentifier).trimmed().isEmpty()
-            || QStringView(app.displayName).trimmed().isEmpty())
+        if (!hasNonSpace(app.bundleIdentifier) || !hasNonSpace(app.displayName))
             return false;
     }
     return !hasRepeatedBundleIdentifier(scope.applications);
@@ -391,7 +397,8 @@ bool ShortcutBinding::isRuntimeEligible() const
         if (!output || !output->isValid())
             return false;
     } else {
-        if (action.kind == ShortcutAction::Kind::hyperOutput || !action.isValid() || !action.isCompatible(trigger))
+        if (action.kind == ShortcutAction::Kind::hyperOutput || !action.isValid()
+            || !action.isCompatible(trigger))
             return false;
     }
     if (!isValidShortcutName(name, maximumEligibleNameLength))
@@ -444,7 +451,8 @@ ShortcutBinding ShortcutBinding::normalizedForCompatibility() const
         && b.name.compare(QLatin1String("Open File Explorer"), Qt::CaseInsensitive) == 0)
         b.name = QStringLiteral("Open Finder");
     if (b.action.kind == ShortcutAction::Kind::keyboard && b.action.keyCode == KeyCode::space
-        && b.action.modifiers == ShortcutModifiers::control && b.trigger.kind == ShortcutTrigger::Kind::modifiersOnly)
+        && b.action.modifiers == ShortcutModifiers::control
+        && b.trigger.kind == ShortcutTrigger::Kind::modifiersOnly)
         b.action = ShortcutAction::simple(ShortcutAction::Kind::switchInputLanguage);
     b.holdDuration = quantizedHoldDuration(b.holdDuration);
     if (b.activationMode == ShortcutActivationMode::holdToTrigger && !b.supportsHoldActivation())
@@ -465,16 +473,17 @@ bool ShortcutBinding::isFinderPointerTargetAction() const
         return false;
     const ShortcutModifiers m = action.modifiers;
     if (*action.keyCode == KeyCode::downArrow)
-        return m == ShortcutModifiers::command || m == (ShortcutModifiers::command | ShortcutModifiers::function);
+        return m == ShortcutModifiers::command
+            || m == (ShortcutModifiers::command | ShortcutModifiers::function);
     return *action.keyCode == KeyCode::deleteKey && m == ShortcutModifiers::command;
 }
 
 bool ShortcutBinding::operator==(const ShortcutBinding& o) const
 {
-    return id == o.id && name == o.name && trigger == o.trigger && triggerInterpretation == o.triggerInterpretation
-        && activationMode == o.activationMode && holdDuration == o.holdDuration
-        && applicationScope == o.applicationScope && action == o.action && isEnabled == o.isEnabled
-        && folderID == o.folderID && createdAt == o.createdAt;
+    return id == o.id && name == o.name && trigger == o.trigger
+        && triggerInterpretation == o.triggerInterpretation && activationMode == o.activationMode
+        && holdDuration == o.holdDuration && applicationScope == o.applicationScope && action == o.action
+        && isEnabled == o.isEnabled && folderID == o.folderID && createdAt == o.createdAt;
 }
 
 // MARK: Case names

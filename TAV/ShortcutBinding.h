@@ -28,7 +28,10 @@ struct ShortcutModifiers {
 
     constexpr bool isValid() const { return quint64(rawValue) <= 31; }
     constexpr bool isEmpty() const { return rawValue == 0; }
-    constexpr bool contains(ShortcutModifiers other) const { return (rawValue & other.rawValue) == other.rawValue; }
+    constexpr bool contains(ShortcutModifiers other) const
+    {
+        return (rawValue & other.rawValue) == other.rawValue;
+    }
     /// Number of the five known modifiers present.
     constexpr int count() const
     {
@@ -115,7 +118,7 @@ struct ShortcutTrigger {
     static ShortcutTrigger mouse(qint64 button, ShortcutModifiers modifiers);
     static ShortcutTrigger modifiersOnly(ShortcutModifiers modifiers);
     static ShortcutTrigger scroll(ScrollDirection direction, ShortcutModifiers modifiers,
-                                  std::optional<qint64> heldKeyCode = std::nullopt);
+        std::optional<qint64> heldKeyCode = std::nullopt);
 
     /// keyCode followed by additionalKeyCodes for a keyboard trigger with a key; otherwise empty.
     QList<qint64> keyCodes() const;
@@ -125,7 +128,8 @@ struct ShortcutTrigger {
     std::optional<qint64> sectionHyperKeyCode() const;
 
     bool isValid() const;
-    SectionHyperCompatibility sectionHyperCompatibility(const ShortcutTriggerInterpretation& interpretation) const;
+    SectionHyperCompatibility sectionHyperCompatibility(
+        const ShortcutTriggerInterpretation& interpretation) const;
     bool supportsHoldActivation(const ShortcutTriggerInterpretation& interpretation) const;
 
     bool operator==(const ShortcutTrigger&) const = default;
@@ -179,7 +183,8 @@ struct ShortcutApplication {
     QString displayName;
 
     /// Both texts trimmed; absent when either is empty after trimming.
-    static std::optional<ShortcutApplication> make(const QString& bundleIdentifier, const QString& displayName);
+    static std::optional<ShortcutApplication> make(
+        const QString& bundleIdentifier, const QString& displayName);
 
     bool operator==(const ShortcutApplication& other) const
     {
@@ -257,8 +262,11 @@ struct ShortcutBinding {
     bool hasInputIdentity(const ShortcutTrigger& trigger) const;
     /// The ranked shortcuts of `bindings` that `input` fires in the frontmost application.
     static QList<ShortcutBinding> runtimeCandidates(const QList<ShortcutBinding>& bindings,
-                                                    const ShortcutTrigger& input,
-                                                    const std::optional<QString>& frontmostBundleIdentifier);
+        const ShortcutTrigger& input, const std::optional<QString>& frontmostBundleIdentifier);
+    /// The same, over the shortcuts of `bindings` at `positions` only (in that order).
+    static QList<ShortcutBinding> runtimeCandidates(const QList<ShortcutBinding>& bindings,
+        const QList<qsizetype>& positions, const ShortcutTrigger& input,
+        const std::optional<QString>& frontmostBundleIdentifier);
     /// A middle-click sending Command+Down Arrow (Fn allowed) or Command+Delete: it targets
     /// the item under the pointer when Finder is frontmost.
     bool isFinderPointerTargetAction() const;

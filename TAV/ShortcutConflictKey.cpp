@@ -20,8 +20,8 @@ ShortcutActivationKey::ShortcutActivationKey(ShortcutActivationMode mode, double
     holdDurationStepIndex = q <= 0.5 ? 2 : int(std::round(std::min(q, 3.0) * 4.0));
 }
 
-std::optional<ShortcutInputIdentity> inputIdentity(const ShortcutTrigger& trigger,
-                                                   const ShortcutTriggerInterpretation& interpretation)
+std::optional<ShortcutInputIdentity> inputIdentity(
+    const ShortcutTrigger& trigger, const ShortcutTriggerInterpretation& interpretation)
 {
     if (!trigger.isValid())
         return std::nullopt;
@@ -29,7 +29,8 @@ std::optional<ShortcutInputIdentity> inputIdentity(const ShortcutTrigger& trigge
     case ShortcutTriggerInterpretation::Kind::literal:
         return ShortcutInputIdentity{trigger};
     case ShortcutTriggerInterpretation::Kind::sectionAsHyper:
-        if (trigger.sectionHyperCompatibility(interpretation) == ShortcutTrigger::SectionHyperCompatibility::compatible)
+        if (trigger.sectionHyperCompatibility(interpretation)
+            == ShortcutTrigger::SectionHyperCompatibility::compatible)
             return ShortcutInputIdentity{trigger};
         return std::nullopt;
     case ShortcutTriggerInterpretation::Kind::unsupported:
@@ -39,9 +40,8 @@ std::optional<ShortcutInputIdentity> inputIdentity(const ShortcutTrigger& trigge
 }
 
 QList<ShortcutConflictKey> ShortcutConflictKey::keys(const ShortcutTrigger& trigger,
-                                                     const ShortcutTriggerInterpretation& interpretation,
-                                                     ShortcutActivationMode activationMode, double holdDuration,
-                                                     const ShortcutApplicationScope& applicationScope)
+    const ShortcutTriggerInterpretation& interpretation, ShortcutActivationMode activationMode,
+    double holdDuration, const ShortcutApplicationScope& applicationScope)
 {
     const ShortcutActivationKey activation(activationMode, holdDuration);
     if (!inputIdentity(trigger, interpretation))
@@ -53,7 +53,8 @@ QList<ShortcutConflictKey> ShortcutConflictKey::keys(const ShortcutTrigger& trig
     }
     result.reserve(applicationScope.applications.size());
     for (const ShortcutApplication& app : applicationScope.applications)
-        result.append({trigger, QStringLiteral("app:") + bundleIdentifierKey(app.bundleIdentifier), activation});
+        result.append(
+            {trigger, QStringLiteral("app:") + bundleIdentifierKey(app.bundleIdentifier), activation});
     return result;
 }
 
@@ -119,14 +120,19 @@ bool ShortcutBinding::hasInputIdentity(const ShortcutTrigger& input) const
     return trigger == input && inputIdentity().has_value();
 }
 
-QList<ShortcutBinding> ShortcutBinding::runtimeCandidates(const QList<ShortcutBinding>& bindings,
-                                                          const ShortcutTrigger& input,
-                                                          const std::optional<QString>& frontmostBundleIdentifier)
+namespace {
+
+// The one ranking rule, over the shortcuts `at(0)` to `at(count - 1)`.
+template <typename At>
+QList<ShortcutBinding> rankRuntimeCandidates(qsizetype count, const At& at, const ShortcutTrigger& input,
+    const std::optional<QString>& frontmostBundleIdentifier)
 {
     QVarLengthArray<const ShortcutBinding*, 16> general;
     QVarLengthArray<const ShortcutBinding*, 16> specific;
-    const QString frontmostKey = frontmostBundleIdentifier ? bundleIdentifierKey(*frontmostBundleIdentifier) : QString();
-    for (const ShortcutBinding& b : bindings) {
+    const QString frontmostKey
+        = frontmostBundleIdentifier ? bundleIdentifierKey(*frontmostBundleIdentifier) : QString();
+    for (qsizetype i = 0; i < count; ++i) {
+        const ShortcutBinding& b = at(i);
         if (!b.isEnabled || !b.hasInputIdentity(input) || !b.isRuntimeEligible())
             continue;
         if (b.applicationScope.isAll())
@@ -154,6 +160,25 @@ QList<ShortcutBinding> ShortcutBinding::runtimeCandidates(const QList<ShortcutBi
             result.append(*b);
     }
     return result;
+}
+
+} // namespace
+
+QList<ShortcutBinding> ShortcutBinding::runtimeCandidates(const QList<ShortcutBinding>& bindings,
+    const ShortcutTrigger& input, const std::optional<QString>& frontmostBundleIdentifier)
+{
+    return rankRuntimeCandidates(
+        bindings.size(), [&](qsizetype i) -> const ShortcutBinding& { return bindings[i]; }, input,
+        frontmostBundleIdentifier);
+}
+
+QList<ShortcutBinding> ShortcutBinding::runtimeCandidates(const QList<ShortcutBinding>& bindings,
+    const QList<qsizetype>& positions, const ShortcutTrigger& input,
+    const std::optional<QString>& frontmostBundleIdentifier)
+{
+    return rankRuntimeCandidates(
+        positions.size(), [&](qsizetype i) -> const ShortcutBinding& { return bindings[positions[i]]; },
+        input, frontmostBundleIdentifier);
 }
 
 // MARK: Hashing

@@ -631,7 +631,7 @@ BENCHMARK(BM_Engine_MatchedKeyDownThroughExecution)
     ->Arg(200)
     ->Arg(2000);
 BENCHMARK(BM_Engine_TaskHop)->UseManualTime()->Iterations(10)->Unit(benchmark::kNanosecond);
-BENCHMARK(BM_Engine_UpdateBindings)->UseManualTime()->Iterations(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Engine_UpdateBindings)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
 ENGINE_BENCH(BM_IndexVersusScan)->ArgName("matching")->Arg(0)->Arg(1);
 
 BENCHMARK_MAIN();

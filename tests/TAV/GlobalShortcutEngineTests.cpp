@@ -642,8 +642,11 @@ TEST(ShortcutCandidateIndex, AnswersLikeTheRankingRuleOverTheWholeList)
         const ShortcutCandidateIndex index(bindings);
         EXPECT_EQ(index.bindings(), bindings);
         QList<ShortcutTrigger> inputs;
-        for (const ShortcutBinding& b : bindings)
+        for (const ShortcutBinding& b : bindings) {
             inputs.append(b.trigger);
+            if (b.trigger.kind == ShortcutTrigger::Kind::keyboard && b.trigger.keyCode)
+                inputs.append(ShortcutTrigger::keyboard({*b.trigger.keyCode}, b.trigger.modifiers));
+        }
         inputs.append(ShortcutTrigger::keyboard({99}, ShortcutModifiers::hyper));
         const std::optional<QString> frontmost[] = {std::nullopt, QStringLiteral("com.example.app1"),
             QStringLiteral("COM.EXAMPLE.APP0"), QStringLiteral("com.example.other")};
@@ -656,6 +659,24 @@ TEST(ShortcutCandidateIndex, AnswersLikeTheRankingRuleOverTheWholeList)
             const auto identity = bindings[i].inputIdentity();
             EXPECT_EQ(index.entries()[i].inputIdentity,
                 identity ? std::optional<ShortcutTrigger>(identity->trigger) : std::nullopt);
+        }
+
+        // The engine's own index keeps the active ones only, whether some are left out or none is.
+        QList<ShortcutBinding> active;
+        for (const ShortcutBinding& b : bindings)
+            if (b.isEnabled && b.isRuntimeEligible())
+                active.append(b);
+        for (const QList<ShortcutBinding>* list : {&bindings, &active}) {
+            const ShortcutCandidateIndex engineIndex = ShortcutCandidateIndex::ofActive(*list);
+            EXPECT_EQ(engineIndex.bindings(), active);
+            EXPECT_EQ(engineIndex.entries(), ShortcutCandidateIndex(active).entries());
+            for (const ShortcutTrigger& input : inputs)
+                for (const auto& bundle : frontmost) {
+                    ASSERT_EQ(
+                        engineIndex.runtimeCandidates(input, bundle), index.runtimeCandidates(input, bundle));
+                    ASSERT_EQ(engineIndex.hasLongerKeyboardCandidate(input, bundle),
+                        index.hasLongerKeyboardCandidate(input, bundle));
+                }
         }
     }
 }
