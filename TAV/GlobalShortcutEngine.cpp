@@ -107,7 +107,7 @@ QList<ShortcutBinding> ShortcutCandidateIndex::runtimeCandidates(
         return {};
     // Every shortcut outside the bucket lacks this input identity, so ranking the bucket alone gives
     // the answer for the whole list.
-    return ShortcutBinding::runtimeCandidates(m_bindings, bucket.value(), input, frontmostBundleIdentifier);
+    return ShortcutBinding::rankedCandidates(m_bindings, bucket.value(), input, frontmostBundleIdentifier);
 }
 
 bool ShortcutCandidateIndex::hasLongerKeyboardCandidate(

@@ -247,19 +247,38 @@ std::optional<ShortcutApplication> ShortcutApplication::make(
     return app;
 }
 
-bool ShortcutApplicationScope::containsKey(const QString& bundleKey) const
-{
-    return std::any_of(applications.begin(), applications.end(), [&](const ShortcutApplication& app) {
-        return bundleIdentifierKey(app.bundleIdentifier) == bundleKey;
-    });
-}
-
 namespace {
 
 char16_t asciiLower(char16_t c)
 {
     return (c >= u'A' && c <= u'Z') ? char16_t(c + (u'a' - u'A')) : c;
 }
+
+// bundleIdentifierKey(identifier) == key, without the lower-cased copy when the identifier is ASCII
+// (a matched input checks every application of a scope).
+bool hasKey(const QString& identifier, const QString& key)
+{
+    const bool ascii
+        = std::all_of(identifier.begin(), identifier.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (!ascii)
+        return bundleIdentifierKey(identifier) == key;
+    if (identifier.size() != key.size())
+        return false;
+    for (qsizetype i = 0; i < identifier.size(); ++i)
+        if (asciiLower(identifier[i].unicode()) != key[i].unicode())
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool ShortcutApplicationScope::containsKey(const QString& bundleKey) const
+{
+    return std::any_of(applications.begin(), applications.end(),
+        [&](const ShortcutApplication& app) { return hasKey(app.bundleIdentifier, bundleKey); });
+}
+
+namespace {
 
 /// The hash of the ASCII-lowered text; absent when the text is not ASCII.
 std::optional<size_t> asciiLowerHash(QStringView text)

@@ -263,8 +263,9 @@ struct ShortcutBinding {
     /// The ranked shortcuts of `bindings` that `input` fires in the frontmost application.
     static QList<ShortcutBinding> runtimeCandidates(const QList<ShortcutBinding>& bindings,
         const ShortcutTrigger& input, const std::optional<QString>& frontmostBundleIdentifier);
-    /// The same, over the shortcuts of `bindings` at `positions` only (in that order).
-    static QList<ShortcutBinding> runtimeCandidates(const QList<ShortcutBinding>& bindings,
+    /// The same ranking over the shortcuts of `bindings` at `positions` (in that order), which the
+    /// caller knows to be enabled, runtime-eligible and to have `input` as their input identity.
+    static QList<ShortcutBinding> rankedCandidates(const QList<ShortcutBinding>& bindings,
         const QList<qsizetype>& positions, const ShortcutTrigger& input,
         const std::optional<QString>& frontmostBundleIdentifier);
     /// A middle-click sending Command+Down Arrow (Fn allowed) or Command+Delete: it targets

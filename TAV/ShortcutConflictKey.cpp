@@ -122,10 +122,11 @@ bool ShortcutBinding::hasInputIdentity(const ShortcutTrigger& input) const
 
 namespace {
 
-// The one ranking rule, over the shortcuts `at(0)` to `at(count - 1)`.
+// The one ranking rule, over the shortcuts `at(0)` to `at(count - 1)`; with `known`, they are known
+// to be enabled, eligible and to fire on `input`.
 template <typename At>
-QList<ShortcutBinding> rankRuntimeCandidates(qsizetype count, const At& at, const ShortcutTrigger& input,
-    const std::optional<QString>& frontmostBundleIdentifier)
+QList<ShortcutBinding> rankRuntimeCandidates(qsizetype count, const At& at, bool known,
+    const ShortcutTrigger& input, const std::optional<QString>& frontmostBundleIdentifier)
 {
     QVarLengthArray<const ShortcutBinding*, 16> general;
     QVarLengthArray<const ShortcutBinding*, 16> specific;
@@ -133,7 +134,7 @@ QList<ShortcutBinding> rankRuntimeCandidates(qsizetype count, const At& at, cons
         = frontmostBundleIdentifier ? bundleIdentifierKey(*frontmostBundleIdentifier) : QString();
     for (qsizetype i = 0; i < count; ++i) {
         const ShortcutBinding& b = at(i);
-        if (!b.isEnabled || !b.hasInputIdentity(input) || !b.isRuntimeEligible())
+        if (!known && (!b.isEnabled || !b.hasInputIdentity(input) || !b.isRuntimeEligible()))
             continue;
         if (b.applicationScope.isAll())
             general.append(&b);
@@ -168,16 +169,16 @@ QList<ShortcutBinding> ShortcutBinding::runtimeCandidates(const QList<ShortcutBi
     const ShortcutTrigger& input, const std::optional<QString>& frontmostBundleIdentifier)
 {
     return rankRuntimeCandidates(
-        bindings.size(), [&](qsizetype i) -> const ShortcutBinding& { return bindings[i]; }, input,
+        bindings.size(), [&](qsizetype i) -> const ShortcutBinding& { return bindings[i]; }, false, input,
         frontmostBundleIdentifier);
 }
 
-QList<ShortcutBinding> ShortcutBinding::runtimeCandidates(const QList<ShortcutBinding>& bindings,
+QList<ShortcutBinding> ShortcutBinding::rankedCandidates(const QList<ShortcutBinding>& bindings,
     const QList<qsizetype>& positions, const ShortcutTrigger& input,
     const std::optional<QString>& frontmostBundleIdentifier)
 {
     return rankRuntimeCandidates(
-        positions.size(), [&](qsizetype i) -> const ShortcutBinding& { return bindings[positions[i]]; },
+        positions.size(), [&](qsizetype i) -> const ShortcutBinding& { return bindings[positions[i]]; }, true,
         input, frontmostBundleIdentifier);
 }
 

@@ -354,8 +354,11 @@ void BM_Engine_Autorepeat(benchmark::State& state)
     setCommon(state, 2000);
 }
 
+// Shift alone has no shortcut in the mixed list (Arg 0); Command alone has one, so each release
+// queues its execution (Arg 1).
 void BM_Engine_FlagsChanged(benchmark::State& state)
 {
+    const bool bound = state.range(0) != 0;
     EngineOnDesktop e(mixed2000());
     InputEvent event;
     bool pressed = false;
@@ -363,8 +366,10 @@ void BM_Engine_FlagsChanged(benchmark::State& state)
         state, e,
         [&] {
             pressed = !pressed;
-            event = keyEvent(InputEventType::flagsChanged, KeyCodes::command,
-                pressed ? EventFlag::command | EventFlag::leftCommandKey : 0);
+            event = bound ? keyEvent(InputEventType::flagsChanged, KeyCodes::command,
+                        pressed ? EventFlag::command | EventFlag::leftCommandKey : 0)
+                          : keyEvent(InputEventType::flagsChanged, KeyCodes::shift,
+                              pressed ? EventFlag::shift | EventFlag::leftShiftKey : 0);
         },
         [&] { benchmark::DoNotOptimize(e.call(event)); });
     setCommon(state, 2000);
@@ -609,7 +614,7 @@ void BM_IndexVersusScan(benchmark::State& state)
 
 ENGINE_BENCH(BM_Engine_UnmatchedKeyDownUp);
 ENGINE_BENCH(BM_Engine_Autorepeat);
-ENGINE_BENCH(BM_Engine_FlagsChanged);
+ENGINE_BENCH(BM_Engine_FlagsChanged)->ArgName("bound")->Arg(0)->Arg(1);
 ENGINE_BENCH(BM_Engine_LeftClick);
 ENGINE_BENCH(BM_Engine_Drag);
 ENGINE_BENCH(BM_Engine_ContinuousScroll)->ArgName("scroll_shortcuts")->Arg(0)->Arg(1);

@@ -62,8 +62,8 @@ TEST(ShortcutTrigger, ValidityTable)
         {"modifiers 32 keyboard", ShortcutTrigger::keyboard({0}, M{32}), false},
         {"modifiers 32 mouse", ShortcutTrigger::mouse(2, M{32}), false},
         {"negative modifiers", ShortcutTrigger::keyboard({0}, M{-1}), false},
-        {"unsupported", withKind(ShortcutTrigger::keyboard({0}, M::command), ShortcutTrigger::Kind::unsupported),
-         false},
+        {"unsupported",
+            withKind(ShortcutTrigger::keyboard({0}, M::command), ShortcutTrigger::Kind::unsupported), false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.trigger.isValid(), c.valid) << c.name;
@@ -92,14 +92,15 @@ TEST(ShortcutTrigger, SectionHyperCompatibilityTable)
         EXPECT_EQ(t.sectionHyperKeyCode().has_value(), c.expected == C::compatible);
     }
     EXPECT_EQ(ShortcutTrigger::mouse(2, {}).sectionHyperCompatibility(hyper), C::notKeyboard);
-    EXPECT_EQ(ShortcutTrigger::keyboard({10}, {}).sectionHyperCompatibility(ShortcutTriggerInterpretation::literal()),
-              C::compatible);
-    EXPECT_EQ(ShortcutTrigger::keyboard({10, 0}, {}).sectionHyperCompatibility(
-                  ShortcutTriggerInterpretation::unsupported(QStringLiteral("x"))),
-              C::unsupportedInterpretation);
+    EXPECT_EQ(ShortcutTrigger::keyboard({10}, {}).sectionHyperCompatibility(
+                  ShortcutTriggerInterpretation::literal()),
+        C::compatible);
+    EXPECT_EQ(ShortcutTrigger::keyboard({10, 0}, {})
+                  .sectionHyperCompatibility(ShortcutTriggerInterpretation::unsupported(QStringLiteral("x"))),
+        C::unsupportedInterpretation);
 
-    ShortcutBinding b = makeBinding(ShortcutTrigger::keyboard({10, 0}, {}),
-                                    ShortcutAction::simple(ShortcutAction::Kind::hyperOutput));
+    ShortcutBinding b = makeBinding(
+        ShortcutTrigger::keyboard({10, 0}, {}), ShortcutAction::simple(ShortcutAction::Kind::hyperOutput));
     b.triggerInterpretation = hyper;
     ASSERT_TRUE(b.hyperOutputAction());
     EXPECT_EQ(*b.hyperOutputAction(), ShortcutAction::keyboard(0, M::hyper));
@@ -190,12 +191,13 @@ TEST(ShortcutBinding, HoldDurationValidity)
         {"3.0", key, ShortcutActivationMode::holdToTrigger, 3.0, true},
         {"3.25", key, ShortcutActivationMode::holdToTrigger, 3.25, false},
         {"NaN", key, ShortcutActivationMode::normalPress, std::nan(""), false},
-        {"two keys", ShortcutTrigger::keyboard({0, 1}, M::command), ShortcutActivationMode::holdToTrigger, 1.0,
-         false},
-        {"scroll", ShortcutTrigger::scroll(Dir::up, M::command), ShortcutActivationMode::holdToTrigger, 1.0, false},
+        {"two keys", ShortcutTrigger::keyboard({0, 1}, M::command), ShortcutActivationMode::holdToTrigger,
+            1.0, false},
+        {"scroll", ShortcutTrigger::scroll(Dir::up, M::command), ShortcutActivationMode::holdToTrigger, 1.0,
+            false},
         {"mouse", ShortcutTrigger::mouse(2, {}), ShortcutActivationMode::holdToTrigger, 1.0, true},
-        {"modifiers only", ShortcutTrigger::modifiersOnly(M::option), ShortcutActivationMode::holdToTrigger, 1.0,
-         true},
+        {"modifiers only", ShortcutTrigger::modifiersOnly(M::option), ShortcutActivationMode::holdToTrigger,
+            1.0, true},
     };
     for (const auto& c : cases) {
         ShortcutBinding b = makeBinding(c.trigger, action);
@@ -204,8 +206,8 @@ TEST(ShortcutBinding, HoldDurationValidity)
         EXPECT_EQ(b.hasValidHoldDuration(), c.valid) << c.name;
     }
 
-    ShortcutBinding hyper = makeBinding(ShortcutTrigger::keyboard({10, 0}, {}),
-                                        ShortcutAction::simple(ShortcutAction::Kind::hyperOutput));
+    ShortcutBinding hyper = makeBinding(
+        ShortcutTrigger::keyboard({10, 0}, {}), ShortcutAction::simple(ShortcutAction::Kind::hyperOutput));
     hyper.triggerInterpretation = ShortcutTriggerInterpretation::sectionAsHyper();
     hyper.activationMode = ShortcutActivationMode::holdToTrigger;
     EXPECT_FALSE(hyper.hasValidHoldDuration());
@@ -260,8 +262,9 @@ TEST(ShortcutBinding, NameAndScopeLimitsOfTheTwoGates)
     }
 
     ShortcutBinding dup = makeKeyBinding();
-    dup.applicationScope = ShortcutApplicationScope::specific(
-        {{QStringLiteral("com.example.App"), QStringLiteral("A")}, {QStringLiteral("COM.EXAMPLE.app"), QStringLiteral("B")}});
+    dup.applicationScope
+        = ShortcutApplicationScope::specific({{QStringLiteral("com.example.App"), QStringLiteral("A")},
+            {QStringLiteral("COM.EXAMPLE.app"), QStringLiteral("B")}});
     EXPECT_FALSE(dup.isRuntimeEligible());
     dup.isEnabled = false;
     EXPECT_FALSE(dup.isPersistable());
@@ -301,25 +304,52 @@ TEST(ShortcutBinding, ScopeDuplicatesFollowTheComparisonKey)
     ASSERT_EQ(bundleIdentifierKey(kelvin), QStringLiteral("com.kelvin"));
 }
 
+TEST(ShortcutApplicationScope, ContainsTheKeysItsIdentifiersLowerTo)
+{
+    const QString kelvin = QStringLiteral("com.\u212Aelvin");
+    const struct {
+        QString identifier;
+        const char* key; // already a comparison key, as callers pass it
+        bool contained;
+    } cases[] = {
+        {QStringLiteral("com.Apple.Finder"), "com.apple.finder", true},
+        {QStringLiteral("com.apple.finder"), "com.apple.finder", true},
+        {QStringLiteral("com.apple.finder"), "com.apple.finde", false},
+        {QStringLiteral("com.apple.finder"), "com.apple.finderx", false},
+        {QStringLiteral("com.apple.finder"), "com.apple.FINDER", false},
+        {QStringLiteral("com.Élan"), "com.élan", true},
+        {kelvin, "com.kelvin", true},
+        {QStringLiteral("com.kelvin"), "com.\u212Aelvin", false},
+    };
+    for (const auto& c : cases) {
+        const ShortcutApplicationScope scope = ShortcutApplicationScope::specific(
+            {{QStringLiteral("org.other"), QStringLiteral("Other")}, {c.identifier, QStringLiteral("App")}});
+        const QString key = QString::fromUtf8(c.key);
+        EXPECT_EQ(scope.containsKey(key), c.contained) << qPrintable(c.identifier) << " " << c.key;
+        EXPECT_EQ(scope.containsKey(key), bundleIdentifierKey(c.identifier) == key);
+    }
+}
+
 TEST(ShortcutBinding, EligibilityNeedsMatchingActionAndInterpretation)
 {
-    ShortcutBinding hyperWithKeyboardAction = makeBinding(ShortcutTrigger::keyboard({10, 0}, {}),
-                                                          ShortcutAction::keyboard(0, M::command));
+    ShortcutBinding hyperWithKeyboardAction
+        = makeBinding(ShortcutTrigger::keyboard({10, 0}, {}), ShortcutAction::keyboard(0, M::command));
     hyperWithKeyboardAction.triggerInterpretation = ShortcutTriggerInterpretation::sectionAsHyper();
     EXPECT_FALSE(hyperWithKeyboardAction.isRuntimeEligible());
 
-    ShortcutBinding literalHyperAction = makeBinding(ShortcutTrigger::keyboard({10, 0}, {}),
-                                                     ShortcutAction::simple(ShortcutAction::Kind::hyperOutput));
+    ShortcutBinding literalHyperAction = makeBinding(
+        ShortcutTrigger::keyboard({10, 0}, {}), ShortcutAction::simple(ShortcutAction::Kind::hyperOutput));
     EXPECT_FALSE(literalHyperAction.isRuntimeEligible());
 
-    ShortcutBinding scrollOnMouse = makeBinding(ShortcutTrigger::mouse(2, {}),
-                                                ShortcutAction::simple(ShortcutAction::Kind::horizontalScrollLeft));
+    ShortcutBinding scrollOnMouse = makeBinding(
+        ShortcutTrigger::mouse(2, {}), ShortcutAction::simple(ShortcutAction::Kind::horizontalScrollLeft));
     EXPECT_FALSE(scrollOnMouse.isRuntimeEligible());
     scrollOnMouse.trigger = ShortcutTrigger::scroll(Dir::up, M::shift);
     EXPECT_TRUE(scrollOnMouse.isRuntimeEligible());
 
     ShortcutBinding unsupportedInterpretation = makeKeyBinding();
-    unsupportedInterpretation.triggerInterpretation = ShortcutTriggerInterpretation::unsupported(QStringLiteral("x"));
+    unsupportedInterpretation.triggerInterpretation
+        = ShortcutTriggerInterpretation::unsupported(QStringLiteral("x"));
     EXPECT_FALSE(unsupportedInterpretation.isRuntimeEligible());
     unsupportedInterpretation.isEnabled = false;
     EXPECT_TRUE(unsupportedInterpretation.isPersistable());
@@ -364,7 +394,8 @@ TEST(ShortcutBinding, TerminalScriptSizeLimit)
 
 TEST(ShortcutBinding, NormalizedForCompatibility)
 {
-    ShortcutBinding hyper = makeBinding(ShortcutTrigger::keyboard({10, 0}, {}), ShortcutAction::keyboard(3, M::command));
+    ShortcutBinding hyper
+        = makeBinding(ShortcutTrigger::keyboard({10, 0}, {}), ShortcutAction::keyboard(3, M::command));
     hyper.triggerInterpretation = ShortcutTriggerInterpretation::sectionAsHyper();
     hyper.activationMode = ShortcutActivationMode::holdToTrigger;
     hyper.decodingRequiresRepair = true;
@@ -378,15 +409,15 @@ TEST(ShortcutBinding, NormalizedForCompatibility)
     hyper.action = ShortcutAction::simple(ShortcutAction::Kind::unsupported);
     EXPECT_EQ(hyper.normalizedForCompatibility().action.kind, ShortcutAction::Kind::unsupported);
 
-    ShortcutBinding finder = makeBinding(ShortcutTrigger::mouse(2, {}),
-                                         ShortcutAction::simple(ShortcutAction::Kind::openFinder));
+    ShortcutBinding finder = makeBinding(
+        ShortcutTrigger::mouse(2, {}), ShortcutAction::simple(ShortcutAction::Kind::openFinder));
     finder.name = QStringLiteral("open file explorer");
     EXPECT_EQ(finder.normalizedForCompatibility().name, QStringLiteral("Open Finder"));
     finder.name = QStringLiteral("Open File Explorer now");
     EXPECT_EQ(finder.normalizedForCompatibility().name, QStringLiteral("Open File Explorer now"));
 
-    ShortcutBinding language = makeBinding(ShortcutTrigger::modifiersOnly(M::option),
-                                           ShortcutAction::keyboard(49, M::control));
+    ShortcutBinding language
+        = makeBinding(ShortcutTrigger::modifiersOnly(M::option), ShortcutAction::keyboard(49, M::control));
     EXPECT_EQ(language.normalizedForCompatibility().action.kind, ShortcutAction::Kind::switchInputLanguage);
     language.trigger = ShortcutTrigger::keyboard({0}, M::option);
     EXPECT_EQ(language.normalizedForCompatibility().action.kind, ShortcutAction::Kind::keyboard);
@@ -405,7 +436,8 @@ TEST(ShortcutBinding, EqualityAndHashingAgree)
 {
     const ShortcutBinding a = [] {
         ShortcutBinding b = makeKeyBinding();
-        b.applicationScope = ShortcutApplicationScope::specific({{QStringLiteral("com.Example.App"), QStringLiteral("App")}});
+        b.applicationScope = ShortcutApplicationScope::specific(
+            {{QStringLiteral("com.Example.App"), QStringLiteral("App")}});
         b.holdDuration = 0.0;
         return b;
     }();
@@ -440,14 +472,15 @@ TEST(ShortcutBinding, EqualityAndHashingAgree)
     EXPECT_EQ(set.size(), 3);
 
     EXPECT_EQ(ShortcutTriggerInterpretation::unsupported(std::nullopt),
-              ShortcutTriggerInterpretation::unsupported(std::nullopt));
+        ShortcutTriggerInterpretation::unsupported(std::nullopt));
     EXPECT_NE(ShortcutTriggerInterpretation::unsupported(QStringLiteral("a")),
-              ShortcutTriggerInterpretation::unsupported(std::nullopt));
+        ShortcutTriggerInterpretation::unsupported(std::nullopt));
 }
 
 TEST(ShortcutApplication, MakeTrimsAndRefusesBlankTexts)
 {
-    const auto app = ShortcutApplication::make(QStringLiteral("  com.apple.finder\n"), QStringLiteral(" Finder "));
+    const auto app
+        = ShortcutApplication::make(QStringLiteral("  com.apple.finder\n"), QStringLiteral(" Finder "));
     ASSERT_TRUE(app);
     EXPECT_EQ(app->bundleIdentifier, QStringLiteral("com.apple.finder"));
     EXPECT_EQ(app->displayName, QStringLiteral("Finder"));
