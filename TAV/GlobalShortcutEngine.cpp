@@ -110,6 +110,31 @@ QList<ShortcutBinding> ShortcutCandidateIndex::runtimeCandidates(
     return ShortcutBinding::rankedCandidates(m_bindings, bucket.value(), input, frontmostBundleIdentifier);
 }
 
+const ShortcutBinding* ShortcutCandidateIndex::firstNormalPressCandidate(
+    const ShortcutTrigger& input, const std::optional<QString>& frontmostBundleIdentifier) const
+{
+    const auto bucket = m_byTrigger.constFind(input);
+    if (bucket == m_byTrigger.constEnd())
+        return nullptr;
+    // Shortcuts of the frontmost application rank first; a normal press of theirs hides the
+    // all-applications ones, a hold of theirs does not.
+    const QString frontmostKey
+        = frontmostBundleIdentifier ? bundleIdentifierKey(*frontmostBundleIdentifier) : QString();
+    const ShortcutBinding* general = nullptr;
+    for (const qsizetype position : bucket.value()) {
+        const ShortcutBinding& binding = m_bindings[position];
+        if (binding.activationMode != ShortcutActivationMode::normalPress)
+            continue;
+        if (binding.applicationScope.isAll()) {
+            if (!general)
+                general = &binding;
+        } else if (frontmostBundleIdentifier && binding.applicationScope.containsKey(frontmostKey)) {
+            return &binding;
+        }
+    }
+    return general;
+}
+
 bool ShortcutCandidateIndex::hasLongerKeyboardCandidate(
     const ShortcutTrigger& prefix, const std::optional<QString>& frontmostBundleIdentifier) const
 {
@@ -1444,11 +1469,8 @@ void GlobalShortcutEngine::executeMatchedBinding(const ApplicationIdentity& snap
 std::optional<ShortcutBinding> GlobalShortcutEngine::firstNormalPressCandidate(
     const ShortcutTrigger& trigger, const std::optional<QString>& frontmostBundleIdentifier) const
 {
-    const QList<ShortcutBinding> candidates
-        = m_bindings.runtimeCandidates(trigger, frontmostBundleIdentifier);
-    const auto first = std::find_if(candidates.begin(), candidates.end(),
-        [](const ShortcutBinding& b) { return b.activationMode == ShortcutActivationMode::normalPress; });
-    return first == candidates.end() ? std::nullopt : std::optional<ShortcutBinding>(*first);
+    const ShortcutBinding* first = m_bindings.firstNormalPressCandidate(trigger, frontmostBundleIdentifier);
+    return first ? std::optional<ShortcutBinding>(*first) : std::nullopt;
 }
 
 void GlobalShortcutEngine::executeResolvedBinding(

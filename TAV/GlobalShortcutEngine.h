@@ -71,6 +71,9 @@ public:
     /// costs one hash lookup and allocates nothing.
     QList<ShortcutBinding> runtimeCandidates(
         const ShortcutTrigger& input, const std::optional<QString>& frontmostBundleIdentifier) const;
+    /// The first normal-press shortcut of runtimeCandidates(), found without making the list.
+    const ShortcutBinding* firstNormalPressCandidate(
+        const ShortcutTrigger& input, const std::optional<QString>& frontmostBundleIdentifier) const;
     /// Whether an active shortcut in scope has a keyboard identity with the modifiers of `prefix`
     /// whose keys begin with the keys of `prefix` and are more.
     bool hasLongerKeyboardCandidate(

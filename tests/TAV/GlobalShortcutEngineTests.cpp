@@ -651,9 +651,16 @@ TEST(ShortcutCandidateIndex, AnswersLikeTheRankingRuleOverTheWholeList)
         const std::optional<QString> frontmost[] = {std::nullopt, QStringLiteral("com.example.app1"),
             QStringLiteral("COM.EXAMPLE.APP0"), QStringLiteral("com.example.other")};
         for (const ShortcutTrigger& input : inputs)
-            for (const auto& bundle : frontmost)
-                ASSERT_EQ(index.runtimeCandidates(input, bundle),
-                    ShortcutBinding::runtimeCandidates(bindings, input, bundle));
+            for (const auto& bundle : frontmost) {
+                const QList<ShortcutBinding> ranked
+                    = ShortcutBinding::runtimeCandidates(bindings, input, bundle);
+                ASSERT_EQ(index.runtimeCandidates(input, bundle), ranked);
+                const auto normal = std::find_if(ranked.begin(), ranked.end(), [](const ShortcutBinding& b) {
+                    return b.activationMode == ShortcutActivationMode::normalPress;
+                });
+                const ShortcutBinding* first = index.firstNormalPressCandidate(input, bundle);
+                ASSERT_EQ(first ? first->id : QUuid(), normal == ranked.end() ? QUuid() : normal->id);
+            }
         for (qsizetype i = 0; i < bindings.size(); ++i) {
             EXPECT_EQ(index.entries()[i].isActive, bindings[i].isEnabled && bindings[i].isRuntimeEligible());
             const auto identity = bindings[i].inputIdentity();
