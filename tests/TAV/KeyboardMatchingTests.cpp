@@ -92,6 +92,22 @@ TEST_F(KeyboardMatchingTest, AMatchedKeyIsSwallowedWithItsRepeatsAndReleaseAndUn
     EXPECT_TRUE(finder().endsWith(QStringLiteral("+cmd +s -s -cmd +s *s *s *s -s +cmd -cmd")));
 }
 
+TEST_F(KeyboardMatchingTest, AChordSendsItsShortcutOnceEveryThreeMilliseconds)
+{
+    bind({makeBinding(ShortcutTrigger::keyboard({key("k")}, command),
+        ShortcutAction::keyboard(key("z"), ShortcutModifiers::option), QStringLiteral("cmd-k"))});
+    desktop.play(QStringLiteral("+cmd +k 700ms -k"));
+    desktop.advance(0.1);
+    EXPECT_EQ(takeFired(), QStringList{QStringLiteral("cmd-k")});
+    desktop.play(QStringLiteral("-cmd"));
+    // The held Command is lifted for Option-Z and put back; k, its repeats and release never arrive.
+    EXPECT_EQ(finder(), QStringLiteral("+cmd -cmd +opt +z -z -opt +cmd -cmd"));
+    const QList<sim::PostedEvent> posted = desktop.input().postedEvents();
+    ASSERT_EQ(posted.size(), 6);
+    for (qsizetype i = 1; i < posted.size(); ++i)
+        EXPECT_NEAR(double(posted[i].postedAt - posted[i - 1].postedAt) / 1e9, 0.003, 1e-9) << i;
+}
+
 // MARK: Sequences
 
 struct SequenceCase {
