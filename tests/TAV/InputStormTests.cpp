@@ -11,10 +11,12 @@
 #include "support/QtPrinters.h"
 
 #include <QRandomGenerator>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 using namespace tav;
 using tav::sim::VirtualDesktop;
+using ::testing::IsEmpty;
 
 namespace {
 
@@ -88,9 +90,9 @@ TEST(InputStorm, NothingStaysPressedAfterARandomStorm)
         desktop.advance(3.0);
         desktop.settle();
 
-        EXPECT_EQ(desktop.workspace().heldKeys(desktop.finder()), QList<qint64>{});
-        EXPECT_EQ(desktop.workspace().heldMouseButtons(desktop.finder()), QList<qint64>{});
-        EXPECT_EQ(desktop.input().postedModifierKeys(), QList<qint64>{});
+        EXPECT_THAT(desktop.workspace().heldKeys(desktop.finder()), IsEmpty());
+        EXPECT_THAT(desktop.workspace().heldMouseButtons(desktop.finder()), IsEmpty());
+        EXPECT_THAT(desktop.input().postedModifierKeys(), IsEmpty());
         engine->shutdown();
     }
 }

@@ -7,6 +7,7 @@
 #include "support/QtPrinters.h"
 #include "support/ShortcutFixtures.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 using namespace tav;
@@ -356,7 +357,7 @@ TEST_F(KeyboardMatchingTest, ModifiersTheOutputPutBackAreReleasedEvenWhileFnIsSw
     EXPECT_EQ(takeFired(), QStringList{QStringLiteral("cmd-k")});
     desktop.play(QStringLiteral("-cmd"));
     EXPECT_EQ(finder(), QStringLiteral("-cmd +cmd +z -z -cmd +cmd -cmd"));
-    EXPECT_EQ(desktop.workspace().heldKeys(desktop.finder()), QList<qint64>{});
+    EXPECT_THAT(desktop.workspace().heldKeys(desktop.finder()), ::testing::IsEmpty());
     EXPECT_TRUE(desktop.input().postedModifierKeys().isEmpty());
 }
 

@@ -3,6 +3,7 @@
 #include "support/ConcurrentLog.h"
 #include "support/QtPrinters.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QStringList>
@@ -429,9 +430,13 @@ TEST_F(VirtualInputTest, AHardwareReleaseThatGetsThroughLetsGoOfAPostedPressOfTh
         desktop.play(QStringLiteral("+rcmd"));
         input.post(commandDown);
         desktop.play(QStringLiteral("-rcmd"));
-        const QList<qint64> stuck = swallowed ? QList<qint64>{55} : QList<qint64>{};
-        EXPECT_EQ(input.postedModifierKeys(), stuck);
-        EXPECT_EQ(workspace.heldKeys(finder), swallowed ? (QList<qint64>{54, 55}) : QList<qint64>{});
+        if (swallowed) {
+            EXPECT_EQ(input.postedModifierKeys(), QList<qint64>{55});
+            EXPECT_EQ(workspace.heldKeys(finder), (QList<qint64>{54, 55}));
+        } else {
+            EXPECT_THAT(input.postedModifierKeys(), ::testing::IsEmpty());
+            EXPECT_THAT(workspace.heldKeys(finder), ::testing::IsEmpty());
+        }
         auto commandUp = commandDown;
         commandUp.flags = 0;
         input.post(commandUp);
