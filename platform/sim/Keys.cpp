@@ -158,6 +158,14 @@ void releaseModifierKeys(QList<qint64>& down, qint64 keyCode, quint64 flags)
         });
 }
 
+void applyModifierChange(QList<qint64>& down, qint64 keyCode, quint64 flags)
+{
+    const ModifierKey* key = modifierKey(keyCode);
+    if (key && isModifierKeyDown(*key, flags) && !down.contains(keyCode))
+        down.append(keyCode);
+    releaseModifierKeys(down, keyCode, flags);
+}
+
 std::optional<qint64> keyCodeForName(QStringView name)
 {
     for (const auto& key : namedKeys)

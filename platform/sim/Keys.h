@@ -27,6 +27,9 @@ bool isModifierKeyDown(const ModifierKey& key, quint64 flags);
 /// when the event leaves it up, and the other key of its pair as well when the event clears the
 /// pair's flag (applications and the session know one Command, not a left and a right one).
 void releaseModifierKeys(QList<qint64>& down, qint64 keyCode, quint64 flags);
+/// Applies a flags-changed event to `down`: its key is added when the event leaves it down (once),
+/// then whatever the event releases goes.
+void applyModifierChange(QList<qint64>& down, qint64 keyCode, quint64 flags);
 
 /// The key code of a name of the notation ("a", "space", "cmd", "k42"); absent when unknown.
 std::optional<qint64> keyCodeForName(QStringView name);

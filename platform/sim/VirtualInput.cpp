@@ -724,13 +724,10 @@ void VirtualInput::route(InputEvent event, Origin origin)
     if (event.targetProcessIdentifier == 0)
         if (const auto frontmost = m_workspace.frontmostApplication())
             event.targetProcessIdentifier = frontmost->processIdentifier;
-    if (origin == Origin::session && event.type == InputEventType::flagsChanged)
-        if (const auto* key = modifierKey(event.keyCode)) {
-            std::lock_guard lock(m_state->mutex);
-            m_state->postedModifierKeys.removeAll(event.keyCode);
-            if (isModifierKeyDown(*key, event.flags))
-                m_state->postedModifierKeys.append(event.keyCode);
-        }
+    if (origin == Origin::session && event.type == InputEventType::flagsChanged) {
+        std::lock_guard lock(m_state->mutex);
+        applyModifierChange(m_state->postedModifierKeys, event.keyCode, event.flags);
+    }
 
     std::vector<std::shared_ptr<TapRecord>> chain;
     {

@@ -235,11 +235,7 @@ void VirtualWorkspace::deliver(qint32 processIdentifier, const DeliveredEvent& d
         application.heldKeys.removeAll(event.keyCode);
         break;
     case InputEventType::flagsChanged:
-        if (const auto* key = modifierKey(event.keyCode)) {
-            if (isModifierKeyDown(*key, event.flags))
-                press(application.heldKeys, event.keyCode);
-            releaseModifierKeys(application.heldKeys, event.keyCode, event.flags);
-        }
+        applyModifierChange(application.heldKeys, event.keyCode, event.flags);
         break;
     case InputEventType::leftMouseDown:
     case InputEventType::rightMouseDown:
