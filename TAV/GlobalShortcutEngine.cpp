@@ -856,11 +856,14 @@ TapDecision GlobalShortcutEngine::handleKeyUp(InputEvent& event)
 
 TapDecision GlobalShortcutEngine::handleFlagsChanged(InputEvent& event)
 {
+    const ShortcutModifiers previous = m_currentModifiers;
     TapDecision decision = trackModifierPress(event);
     const ShortcutModifiers current = modifiersOf(event);
     // Swallowing the release of a modifier the output pressed (putting back one the user held while
-    // its press was swallowed) would leave it down in the application for good.
-    if (decision == TapDecision::swallow && current != (m_modifiersLeftDownByOutput | current))
+    // its press was swallowed) would leave it down in the application for good. Presses stay
+    // swallowed: their releases would be.
+    const ShortcutModifiers released{previous.rawValue & ~current.rawValue};
+    if (decision == TapDecision::swallow && !(released & m_modifiersLeftDownByOutput).isEmpty())
         decision = TapDecision::pass;
     if (decision == TapDecision::pass)
         m_modifiersLeftDownByOutput = m_modifiersLeftDownByOutput & current;

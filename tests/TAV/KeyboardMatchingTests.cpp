@@ -361,6 +361,20 @@ TEST_F(KeyboardMatchingTest, ModifiersTheOutputPutBackAreReleasedEvenWhileFnIsSw
     EXPECT_TRUE(desktop.input().postedModifierKeys().isEmpty());
 }
 
+TEST_F(KeyboardMatchingTest, WhileFnIsSwallowedOnlyReleasesOfWhatTheOutputPutBackGetThrough)
+{
+    // Shift goes up while the output runs, so its restore is skipped, though the restored Command
+    // still carries the Shift flag. Option pressed afterwards stays swallowed with its release.
+    bind({quiet(ShortcutTrigger::modifiersOnly(ShortcutModifiers::function), "fn"),
+        makeBinding(ShortcutTrigger::keyboard({key("k")}, command | ShortcutModifiers::shift),
+            ShortcutAction::keyboard(key("z"), command), QStringLiteral("cmd-shift-k"))});
+    desktop.play(QStringLiteral("+fn +shift +cmd -fn +k 10ms -shift 50ms +opt -opt -k -cmd"));
+    EXPECT_EQ(takeFired(), QStringList{QStringLiteral("cmd-shift-k")});
+    EXPECT_EQ(finder(), QStringLiteral("-cmd -shift +cmd +z -z -cmd +cmd -cmd"));
+    EXPECT_THAT(desktop.workspace().heldKeys(desktop.finder()), ::testing::IsEmpty());
+    EXPECT_THAT(desktop.input().postedModifierKeys(), ::testing::IsEmpty());
+}
+
 TEST_F(KeyboardMatchingTest, WhileACommittedPressWaitsASwallowedKeyKeepsItsRepeatsSwallowed)
 {
     bind({keys({"f5"}, {}, "f5"),
