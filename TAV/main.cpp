@@ -1,4 +1,4 @@
-#include "TAV/TavimoApp.h"
+#include "TAV/shell/TavimoApp.h"
 
 int main(int argc, char** argv)
 {

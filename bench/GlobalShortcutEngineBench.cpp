@@ -9,7 +9,7 @@
 // touched from another thread. Each event is timed on its own; allocations are
 // counted only on the event thread, only while the engine works.
 
-#include "TAV/GlobalShortcutEngine.h"
+#include "TAV/engine/GlobalShortcutEngine.h"
 #include "platform/sim/VirtualDesktop.h"
 
 #include "support/EngineOutputs.h"

@@ -1,7 +1,7 @@
 // The plain candidate scan over a large shortcut list: the baseline for the
 // engine's trigger index.
 
-#include "TAV/ShortcutBinding.h"
+#include "TAV/model/ShortcutBinding.h"
 #include "support/MixedShortcuts.h"
 
 #include <benchmark/benchmark.h>

@@ -2,7 +2,7 @@
 // layer, against two baselines measured in the same run: the bare JSON parse of
 // the same bytes, and the two durable writes (backup and primary) a save makes.
 
-#include "TAV/ShortcutStore.h"
+#include "TAV/storage/ShortcutStore.h"
 #include "support/MixedShortcuts.h"
 
 #include <QJsonDocument>

@@ -3,7 +3,7 @@
 //   QT_QPA_PLATFORM=offscreen tav_screenshot build/screenshots/main-window.png
 // It runs on fresh temporary data and configuration directories, never the user's.
 
-#include "TAV/TavimoApp.h"
+#include "TAV/shell/TavimoApp.h"
 #include "platform/linux/LinuxDesktop.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 // clock and permissions, a recording engine, a recording settings opener and
 // a private settings file.
 
-#include "TAV/TAVController.h"
+#include "TAV/controller/TAVController.h"
 #include "platform/sim/VirtualDesktop.h"
 #include "support/PersistenceFixtures.h"
 #include "support/QtPrinters.h"

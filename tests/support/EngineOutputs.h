@@ -1,7 +1,7 @@
 #pragma once
 // The engine's outputs over the virtual desktop, for the engine tests.
 
-#include "TAV/GlobalShortcutEngine.h"
+#include "TAV/engine/GlobalShortcutEngine.h"
 #include "platform/sim/VirtualDesktop.h"
 
 #include <memory>

@@ -7,7 +7,7 @@
 #include <QRandomGenerator>
 #include <QSet>
 
-#include "TAV/ShortcutConflictKey.h"
+#include "TAV/model/ShortcutConflictKey.h"
 
 namespace tav::test {
 

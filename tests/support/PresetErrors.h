@@ -1,7 +1,7 @@
 #pragma once
 // The preset failure a call ends with, for table tests.
 
-#include "TAV/ShortcutPreset.h"
+#include "TAV/model/ShortcutPreset.h"
 
 #include <optional>
 

@@ -2,7 +2,7 @@
 // A stand-in for the input engine that records every call the controller makes
 // and lets a test decide whether the tap starts and raise the engine's reports.
 
-#include "TAV/GlobalShortcutEngineInterface.h"
+#include "TAV/engine/GlobalShortcutEngineInterface.h"
 
 #include <QStringList>
 

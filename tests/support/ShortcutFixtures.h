@@ -1,8 +1,8 @@
 #pragma once
 // Small builders for shortcut records used across the tests.
 
-#include "TAV/ShortcutBinding.h"
-#include "TAV/ShortcutFolder.h"
+#include "TAV/model/ShortcutBinding.h"
+#include "TAV/model/ShortcutFolder.h"
 
 #include <QStringList>
 

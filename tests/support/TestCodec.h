@@ -2,7 +2,7 @@
 // A tiny collection codec for the guarded-storage tests: a JSON array of texts
 // with repair, migration and restriction rules.
 
-#include "TAV/SecurePersistenceFile.h"
+#include "TAV/storage/SecurePersistenceFile.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -3,7 +3,7 @@
 // test controls, a presence that records its changes, and a controller stand-in
 // that counts runtime refreshes.
 
-#include "TAV/TAVWindowLifecycleCoordinator.h"
+#include "TAV/shell/TAVWindowLifecycleCoordinator.h"
 #include "platform/sim/ManualScheduler.h"
 
 #include <QStringList>

@@ -1,0 +1,1302 @@
+#include "TAV/controller/TAVController.h"
+
+#include "TAV/controller/NotificationCenter.h"
+#include "TAV/controller/RuntimeBindingSnapshot.h"
+#include "TAV/model/ShortcutConflictKey.h"
+#include "TAV/storage/ShortcutPresetDocument.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <utility>
+
+namespace tav {
+
+namespace {
+
+const QString preparingText = QStringLiteral("Preparing TAV…");
+const QString capturePausedText = QStringLiteral("TAV capture is paused while you edit.");
+const QString requestingAccessText = QStringLiteral("Requesting access for this exact running TAV build…");
+const QString tapFailedText = QStringLiteral(
+    "macOS reports both permissions are enabled, but TAV could not begin monitoring input. Quit and reopen "
+    "TAV, then review its two privacy entries if the problem continues.");
+const QString recorderFailedText = QStringLiteral("Protected shortcut recording could not start.");
+const QString deletionCompletedText = QStringLiteral("TAV completed an interrupted folder deletion safely.");
+const QString folderReferencesMovedText
+    = QStringLiteral("Missing folder references were moved to My Shortcuts.");
+const QString folderRepairUnsavedText
+    = QStringLiteral("TAV repaired missing folder references in memory but could not persist the repair: ");
+
+// Shortcut edits.
+const QString shortcutsReadOnlyText
+    = QStringLiteral("Shortcuts are read-only until TAV's saved-shortcut error is resolved.");
+const QString invalidShortcutText = QStringLiteral("TAV could not save an incomplete or invalid shortcut.");
+const QString shortcutsUnsavedText = QStringLiteral("TAV could not save its shortcuts: ");
+const QString editedShortcutMissingText = QStringLiteral("TAV could not find the shortcut being edited.");
+
+// Folder edits.
+const QString foldersReadOnlyText
+    = QStringLiteral("Folders are read-only until TAV's saved-folder error is resolved.");
+const QString invalidFolderText = QStringLiteral("TAV could not save an invalid folder.");
+const QString foldersUnsavedText = QStringLiteral("TAV could not save its folders: ");
+const QString folderNameRuleText = QStringLiteral("Folder names must contain 1–80 characters.");
+const QString deletionBlockedText
+    = QStringLiteral("This folder cannot be deleted until TAV's saved-data error is resolved.");
+const QString deletionUnsafeText = QStringLiteral("TAV could not safely delete this folder.");
+const QString deletionFailedText = QStringLiteral("TAV could not delete the folder: ");
+
+// Layouts and presets.
+const QString layoutReadOnlyText
+    = QStringLiteral("The shortcut and folder layout is read-only until TAV's saved-data error is resolved.");
+const QString layoutUnsafeText
+    = QStringLiteral("TAV could not safely apply this shortcut and folder layout.");
+const QString layoutFoldersUnsavedText = QStringLiteral("TAV could not save the preset folder layout: ");
+const QString layoutRestoredText
+    = QStringLiteral("TAV could not save the preset shortcuts. The previous folder layout was restored.");
+const QString layoutRollbackFailedText
+    = QStringLiteral("TAV could not finish or roll back the preset layout safely: ");
+const QString presetNotAppliedText = QStringLiteral("TAV could not apply the preset: ");
+const QString presetsReadOnlyText
+    = QStringLiteral("Saved presets are read-only until their persistence error is resolved.");
+const QString presetNotRemovedText = QStringLiteral("TAV could not remove the preset: ");
+
+QString shortcutLimitText()
+{
+    return QStringLiteral("TAV can store up to %1 shortcuts.").arg(ShortcutStore::maximumActiveShortcuts);
+}
+
+QString conflictText(const QString& name)
+{
+    return QStringLiteral("The same trigger and activation used by “") + name
+        + QStringLiteral("” is already active for an overlapping application scope.");
+}
+
+/// Every shortcut may be written and no id comes twice.
+bool allPersistableAndUnique(const QList<ShortcutBinding>& bindings)
+{
+    QSet<QUuid> seen;
+    seen.reserve(bindings.size());
+    for (const ShortcutBinding& binding : bindings) {
+        if (!binding.isPersistable() || seen.contains(binding.id))
+            return false;
+        seen.insert(binding.id);
+    }
+    return true;
+}
+
+/// Every present folder reference names one of the folders.
+bool allFolderReferencesKnown(const QList<ShortcutBinding>& bindings, const QList<ShortcutFolder>& folders)
+{
+    QSet<QUuid> folderIDs;
+    for (const ShortcutFolder& folder : folders)
+        folderIDs.insert(folder.id);
+    return std::all_of(bindings.begin(), bindings.end(),
+        [&](const ShortcutBinding& b) { return !b.folderID || folderIDs.contains(*b.folderID); });
+}
+
+template <typename T> qsizetype indexOfID(const QList<T>& list, const QUuid& id)
+{
+    const auto found = std::find_if(list.begin(), list.end(), [&](const T& item) { return item.id == id; });
+    return found == list.end() ? -1 : qsizetype(found - list.begin());
+}
+
+/// Takes the element at `from` out and puts it at `to` as counted before the removal, capped.
+template <typename T> void moveElement(QList<T>& list, qsizetype from, qsizetype to)
+{
+    T element = list.takeAt(from);
+    list.insert(std::min(to, list.size()), std::move(element));
+}
+
+/// Every folder's sortOrder becomes its position.
+void renumber(QList<ShortcutFolder>& folders)
+{
+    for (qsizetype i = 0; i < folders.size(); ++i)
+        folders[i].sortOrder = i;
+}
+
+bool isUnusable(PersistenceLoadState state)
+{
+    return state == PersistenceLoadState::unrecoverableCorruption
+        || state == PersistenceLoadState::readFailure;
+}
+
+template <typename T> StorageLoadReport reportOf(const PersistenceLoadResult<T>& result)
+{
+    return {result.state, result.message};
+}
+
+} // namespace
+
+/// The notes of the start-up loads and the status kind they add up to.
+struct TAVController::StartupNotes {
+    QStringList notes;
+    std::optional<StatusKind> kind;
+
+    void add(const QString& note, StatusKind noteKind)
+    {
+        notes.append(note);
+        kind = noteKind;
+    }
+
+    /// A load's message joins the notes; repaired or recovered data warns, unusable data is an error,
+    /// and the other states leave the kind alone.
+    void add(const StorageLoadReport& load)
+    {
+        if (!load.message)
+            return;
+        notes.append(*load.message);
+        switch (load.state) {
+        case PersistenceLoadState::missing:
+        case PersistenceLoadState::valid:
+            break;
+        case PersistenceLoadState::repaired:
+        case PersistenceLoadState::recoveredFromBackup:
+            if (kind != StatusKind::error)
+                kind = StatusKind::warning;
+            break;
+        case PersistenceLoadState::unrecoverableCorruption:
+        case PersistenceLoadState::readFailure:
+            kind = StatusKind::error;
+            break;
+        }
+    }
+
+    std::optional<StatusLine> status() const
+    {
+        // A load that the completion of a deletion already reported may report the same again.
+        const QStringList shown = ShortcutStore::uniqueNotices(notes);
+        if (!kind || shown.isEmpty())
+            return std::nullopt;
+        return StatusLine{*kind, shown.join(QLatin1Char(' '))};
+    }
+};
+
+/// One run of the permission poll; cancelling it makes every later step do nothing.
+struct TAVController::PermissionPoll {
+    bool cancelled = false;
+};
+
+TAVController::TAVController(
+    std::shared_ptr<GlobalShortcutEngineInterface> engine, TAVControllerServices services, QObject* parent)
+    : QObject(parent)
+    , m_status{StatusKind::ready, preparingText}
+    , m_engine(std::move(engine))
+    , m_scheduler(services.scheduler)
+    , m_inputAccess(services.inputAccess)
+    , m_workspace(services.workspace)
+    , m_privacySettings(services.privacySettings)
+    , m_isApplicationRunning(std::move(services.isApplicationRunning))
+    , m_store(std::move(services.store))
+    , m_folderStore(std::move(services.folderStore))
+    , m_presetStore(std::move(services.presetStore))
+    , m_finishPendingFolderDeletion(std::move(services.finishPendingFolderDeletion))
+    , m_folderTransactionStore(std::move(services.folderTransactionStore))
+{
+    loadStoredData();
+    // Checked first so that a start without the key creates no settings file.
+    const QString legacyKey = QString::fromLatin1(legacyActivePresetNameKey);
+    if (services.userDefaults.contains(legacyKey))
+        services.userDefaults.remove(legacyKey);
+    recomputeDerivedState();
+    connectEngineCallbacks();
+    registerObservers();
+    soon([](TAVController& controller) { controller.startAfterLaunchIfRunning(); });
+}
+
+TAVController::~TAVController()
+{
+    cancelPermissionPolling();
+    if (m_workspaceLifecycleObserver)
+        m_workspace.removeObserver(*m_workspaceLifecycleObserver);
+    m_engine->shutdown();
+}
+
+FinishPendingFolderDeletion finishingPendingFolderDeletions(FolderDeletionTransactionStore transactions)
+{
+    return [transactions = std::move(transactions)](const ShortcutStore& store,
+               const ShortcutFolderStore& folderStore, QList<StorageLoadReport>& loads) {
+        const FolderDeletionCompletion completion = transactions.finishPending(store, folderStore);
+        for (const FolderDeletionLoadReport& load : completion.loads)
+            loads.append({load.state, load.message});
+        if (completion.error)
+            std::rethrow_exception(completion.error);
+        return completion.outcome == FolderDeletionCompletion::Outcome::completed;
+    };
+}
+
+void TAVController::loadStoredData()
+{
+    StartupNotes startup;
+
+    if (m_finishPendingFolderDeletion) {
+        QList<StorageLoadReport> loads;
+        try {
+            if (m_finishPendingFolderDeletion(m_store, m_folderStore, loads))
+                startup.add(deletionCompletedText, StatusKind::warning);
+        } catch (const std::exception& error) {
+            m_shortcutWritesBlocked = true;
+            m_folderWritesBlocked = true;
+            startup.add(persistenceErrorDescription(error), StatusKind::error);
+        }
+        // The completion's own loads may have repaired or recovered a file; that is news too.
+        for (const StorageLoadReport& load : loads)
+            startup.add(load);
+    }
+
+    const PersistenceLoadResult<QList<ShortcutFolder>> folders
+        = m_folderStore.persistenceFile().load(QList<ShortcutFolder>{}, ShortcutFolderStore::codec());
+    publishFolders(folders.value.value_or(QList<ShortcutFolder>{}));
+    startup.add(reportOf(folders));
+    if (isUnusable(folders.state)) {
+        m_folderWritesBlocked = true;
+        m_shortcutWritesBlocked = true;
+    }
+
+    const PersistenceLoadResult<QList<ShortcutBinding>> shortcuts = m_store.load();
+    const QList<ShortcutBinding> loaded = shortcuts.value.value_or(QList<ShortcutBinding>{});
+    startup.add(reportOf(shortcuts));
+    if (isUnusable(shortcuts.state))
+        m_shortcutWritesBlocked = true;
+
+    if (m_folderWritesBlocked) {
+        // Folders that could not be loaded may still exist on disk; their shortcuts keep them.
+        publishBindings(loaded);
+    } else {
+        QSet<QUuid> folderIDs;
+        for (const ShortcutFolder& folder : m_folders)
+            folderIDs.insert(folder.id);
+        const QList<ShortcutBinding> repaired = ShortcutStore::detachingMissingFolders(loaded, folderIDs);
+        publishBindings(repaired);
+        if (repaired != loaded && !m_shortcutWritesBlocked) {
+            try {
+                m_store.save(repaired, PersistenceFaultPoint::writePrimary);
+                startup.add(folderReferencesMovedText, startup.kind.value_or(StatusKind::warning));
+            } catch (const std::exception& error) {
+                m_shortcutWritesBlocked = true;
+                startup.add(folderRepairUnsavedText + persistenceErrorDescription(error), StatusKind::error);
+            }
+        }
+    }
+
+    const PersistenceLoadResult<QList<ShortcutPreset>> presets
+        = m_presetStore.persistenceFile().load(QList<ShortcutPreset>{}, ShortcutPresetStore::codec());
+    publishCustomPresets(presets.value.value_or(QList<ShortcutPreset>{}));
+    startup.add(reportOf(presets));
+    if (isUnusable(presets.state))
+        m_presetWritesBlocked = true;
+
+    m_persistentPersistenceStatus = startup.status();
+    if (m_persistentPersistenceStatus)
+        setStatus(*m_persistentPersistenceStatus);
+}
+
+void TAVController::connectEngineCallbacks()
+{
+    const QPointer<TAVController> weak(this);
+    m_engine->onStatusChange = [weak](bool isActive, const std::optional<QString>& message) {
+        if (weak)
+            weak->handleListenerStatusChange(isActive, message);
+    };
+    m_engine->onBindingTriggered = [weak](const QUuid& bindingID) {
+        if (weak)
+            weak->scheduleActionStatus(bindingID);
+    };
+    m_engine->onBindingExecutionFailed = [weak](const QUuid& bindingID, const QString& message) {
+        if (weak)
+            weak->handleActionFailure(bindingID, message);
+    };
+}
+
+void TAVController::registerObservers()
+{
+    const QPointer<TAVController> weak(this);
+    m_workspaceLifecycleObserver = m_workspace.observeNotices([weak](platform::WorkspaceNotice notice) {
+        if (!weak)
+            return;
+        switch (notice) {
+        case platform::WorkspaceNotice::willSleep:
+            weak->setRuntimeSuspended(true, QString::fromLatin1(sleepReason));
+            break;
+        case platform::WorkspaceNotice::didWake:
+            weak->setRuntimeSuspended(false, QString::fromLatin1(sleepReason));
+            break;
+        case platform::WorkspaceNotice::sessionDidResignActive:
+            weak->setRuntimeSuspended(true, QString::fromLatin1(sessionReason));
+            break;
+        case platform::WorkspaceNotice::sessionDidBecomeActive:
+            weak->setRuntimeSuspended(false, QString::fromLatin1(sessionReason));
+            break;
+        }
+    });
+    connect(&NotificationCenter::defaultCenter(), &NotificationCenter::posted, this,
+        [this](const QString& name, const QVariantMap& userInfo) {
+            if (name == QLatin1String(NotificationCenter::recorderCaptureDidFail))
+                recorderCaptureDidFail(userInfo);
+        });
+}
+
+void TAVController::soon(std::function<void(TAVController&)> work)
+{
+    const QPointer<TAVController> weak(this);
+    m_scheduler.mainQueue()->async([weak, work = std::move(work)] {
+        if (weak)
+            work(*weak);
+    });
+}
+
+void TAVController::later(double seconds, std::function<void(TAVController&)> work)
+{
+    const QPointer<TAVController> weak(this);
+    m_scheduler.mainQueue()->asyncAfter(seconds, [weak, work = std::move(work)] {
+        if (weak)
+            work(*weak);
+    });
+}
+
+// MARK: Start and shut-down
+
+void TAVController::startIfNeeded()
+{
+    if (m_didStart)
+        return;
+    m_didStart = true;
+    m_engine->updateBindings(m_bindings);
+    refreshRuntimeState(true);
+}
+
+void TAVController::startAfterLaunchIfRunning()
+{
+    // Before launch has finished, the did-finish-launching event starts the engine instead.
+    if (m_isApplicationRunning && m_isApplicationRunning())
+        startIfNeeded();
+}
+
+void TAVController::applicationDidFinishLaunching()
+{
+    startIfNeeded();
+}
+
+void TAVController::applicationWillTerminate()
+{
+    cancelPermissionPolling();
+    m_engine->shutdown();
+}
+
+// MARK: Runtime refresh
+
+TAVPermissionSnapshot TAVController::readPermissions() const
+{
+    return {m_inputAccess.preflightListenAccess(), m_inputAccess.preflightPostAccess()};
+}
+
+bool TAVController::isRuntimeSuspended() const
+{
+    return m_captureSessions.hasOpenSessions() || !m_runtimeSuspensionReasons.isEmpty();
+}
+
+void TAVController::refreshRuntimeState(bool force)
+{
+    const TAVPermissionSnapshot permissions = readPermissions();
+    const std::optional<TAVPermissionSnapshot> previous
+        = std::exchange(m_lastPermissionSnapshot, permissions);
+
+    if (isRuntimeSuspended()) {
+        // The status line keeps whatever the pause put there.
+        m_engine->stop();
+        setListenerActive(false);
+        resetActionStatus(false);
+        setPermissionState(permissions.bothGranted() ? PermissionState::granted : PermissionState::required);
+        setNeedsAccessRepair(false);
+        return;
+    }
+
+    if (!permissions.bothGranted()) {
+        m_engine->stop();
+        setListenerActive(false);
+        m_listenerRetryRequired = false;
+        resetActionStatus(false);
+        setPermissionState(PermissionState::required);
+        setNeedsAccessRepair(false);
+        const bool oneGranted = permissions.listenEventAccess || permissions.postEventAccess;
+        showRuntimeStatus({oneGranted ? StatusKind::warning : StatusKind::ready, permissions.summaryText()});
+        return;
+    }
+
+    m_engine->updateBindings(m_bindings);
+    const bool restartNeeded = !previous || *previous != permissions || force || m_listenerRetryRequired;
+    bool running = false;
+    if (restartNeeded)
+        running = m_engine->restart();
+    else if (m_listenerActive)
+        running = m_engine->isEventTapEnabled() || m_engine->start();
+    else
+        running = m_engine->start();
+
+    setListenerActive(running);
+    m_listenerRetryRequired = !running;
+    resetActionStatus(running);
+    if (running) {
+        setPermissionState(PermissionState::granted);
+        setNeedsAccessRepair(false);
+        showRuntimeStatus(listeningStatusLine(!m_bindings.isEmpty()));
+    } else {
+        setPermissionState(PermissionState::required);
+        setNeedsAccessRepair(true);
+        showRuntimeStatus({StatusKind::error, tapFailedText});
+    }
+}
+
+void TAVController::setRuntimeSuspended(bool suspended, const QString& reason)
+{
+    if (suspended) {
+        const bool wasEmpty = m_runtimeSuspensionReasons.isEmpty();
+        m_runtimeSuspensionReasons.insert(reason);
+        if (!wasEmpty)
+            return;
+        m_engine->stop();
+        setListenerActive(false);
+        resetActionStatus(false);
+        return;
+    }
+    if (!m_runtimeSuspensionReasons.remove(reason))
+        return;
+    if (m_runtimeSuspensionReasons.isEmpty() && !m_captureSessions.hasOpenSessions())
+        refreshRuntimeState(false);
+}
+
+void TAVController::applicationDidBecomeActive()
+{
+    // Every activation gets its own refresh; permissions granted meanwhile are picked up.
+    later(activationRefreshDelay, [](TAVController& controller) { controller.refreshRuntimeState(false); });
+}
+
+// MARK: Permissions
+
+void TAVController::requestAccess()
+{
+    setStatus({StatusKind::ready, requestingAccessText});
+    m_inputAccess.requestListenAccess();
+    m_inputAccess.requestPostAccess();
+    const TAVPermissionSnapshot permissions = readPermissions();
+    if (permissions.bothGranted())
+        refreshRuntimeState(true);
+    else
+        m_privacySettings.openPane(permissions.listenEventAccess
+                ? platform::PrivacySettingsPane::accessibility
+                : platform::PrivacySettingsPane::inputMonitoring);
+
+    cancelPermissionPolling();
+    m_permissionPollingTask = std::make_shared<PermissionPoll>();
+    pollPermissions(m_permissionPollingTask, permissions, 1);
+}
+
+void TAVController::pollPermissions(
+    const std::shared_ptr<PermissionPoll>& poll, TAVPermissionSnapshot pair, int check)
+{
+    // The wait before check n is entry n - 1: 0.5 s after the request, then 0.8, 1.3, ... 5 s.
+    later(permissionPollDelays[check - 1], [poll, pair, check](TAVController& controller) {
+        if (poll->cancelled)
+            return;
+        const TAVPermissionSnapshot current = controller.readPermissions();
+        if (current != pair)
+            controller.refreshRuntimeState(true);
+        else if (current.bothGranted() && !controller.m_listenerActive)
+            controller.refreshRuntimeState(false);
+
+        const bool done = controller.m_listenerActive || check == permissionPollChecks;
+        if (!done) {
+            controller.pollPermissions(poll, current, check + 1);
+            return;
+        }
+        if (!controller.m_listenerActive)
+            controller.refreshRuntimeState(false);
+        if (controller.m_permissionPollingTask == poll)
+            controller.m_permissionPollingTask.reset();
+    });
+}
+
+void TAVController::cancelPermissionPolling()
+{
+    if (m_permissionPollingTask)
+        m_permissionPollingTask->cancelled = true;
+    m_permissionPollingTask.reset();
+}
+
+void TAVController::recorderCaptureDidFail(const QVariantMap& userInfo)
+{
+    const QVariant value = userInfo.value(QString::fromLatin1(NotificationCenter::messageKey));
+    const QString message = value.typeId() == QMetaType::QString ? value.toString() : recorderFailedText;
+
+    // The engine keeps running and the last reading stays: the next refresh sets both right.
+    const TAVPermissionSnapshot permissions = readPermissions();
+    setPermissionState(PermissionState::required);
+    setListenerActive(false);
+    resetActionStatus(false);
+    setNeedsAccessRepair(permissions.bothGranted());
+    const bool oneGranted = permissions.listenEventAccess || permissions.postEventAccess;
+    showRuntimeStatus({oneGranted ? StatusKind::error : StatusKind::warning, message});
+}
+
+// MARK: Engine reports and the action status
+
+void TAVController::handleListenerStatusChange(bool isActive, const std::optional<QString>& message)
+{
+    soon([isActive, message](
+             TAVController& controller) { controller.applyListenerStatus(isActive, message); });
+}
+
+void TAVController::scheduleActionStatus(const QUuid& bindingID)
+{
+    soon([bindingID](TAVController& controller) { controller.showActionStatus(bindingID); });
+}
+
+void TAVController::handleActionFailure(const QUuid& bindingID, const QString& message)
+{
+    soon([bindingID, message](
+             TAVController& controller) { controller.showActionFailure(bindingID, message); });
+}
+
+void TAVController::applyListenerStatus(bool isActive, const std::optional<QString>& message)
+{
+    // While paused the engine is stopped on purpose; the refresh that ends the pause decides again.
+    if (isRuntimeSuspended())
+        return;
+
+    resetActionStatus(isActive);
+    setListenerActive(isActive);
+    m_listenerRetryRequired = !isActive;
+    if (isActive) {
+        setPermissionState(PermissionState::granted);
+        setNeedsAccessRepair(false);
+        showRuntimeStatus(listeningStatusLine(!m_bindings.isEmpty()));
+        return;
+    }
+
+    const TAVPermissionSnapshot permissions = readPermissions();
+    setPermissionState(PermissionState::required);
+    setNeedsAccessRepair(permissions.bothGranted());
+    const bool oneGranted = permissions.listenEventAccess || permissions.postEventAccess;
+    QString text;
+    if (message)
+        text = *message;
+    else if (permissions.bothGranted())
+        text = tapFailedText;
+    else
+        text = permissions.summaryText();
+    showRuntimeStatus({oneGranted ? StatusKind::error : StatusKind::warning, text});
+}
+
+void TAVController::showActionStatus(const QUuid& bindingID)
+{
+    showActionUpdate(m_actionStatusRuntime.showActionSucceeded(bindingID, m_persistentPersistenceStatus));
+}
+
+void TAVController::showActionFailure(const QUuid& bindingID, const QString& message)
+{
+    showActionUpdate(
+        m_actionStatusRuntime.showActionFailed(bindingID, message, m_persistentPersistenceStatus));
+}
+
+void TAVController::showActionUpdate(const std::optional<ActionStatusRuntime::Update>& update)
+{
+    if (!update)
+        return;
+    setLastTriggeredBindingID(update->highlightedBindingID);
+    setStatus(update->statusLine);
+    const quint64 generation = update->generation;
+    later(update->revertDelay,
+        [generation](TAVController& controller) { controller.resetActionStatusIfCurrent(generation); });
+}
+
+void TAVController::resetActionStatusIfCurrent(quint64 generation)
+{
+    const std::optional<StatusLine> shown
+        = m_actionStatusRuntime.revertIfCurrent(generation, m_persistentPersistenceStatus);
+    if (!shown)
+        return;
+    setLastTriggeredBindingID(std::nullopt);
+    setStatus(*shown);
+}
+
+void TAVController::resetActionStatus(bool listenerActive)
+{
+    m_actionStatusRuntime.reset(listenerActive);
+    setLastTriggeredBindingID(std::nullopt);
+}
+
+void TAVController::dismissPersistenceNotice()
+{
+    if (!isDismissable(m_persistentPersistenceStatus))
+        return;
+    m_persistentPersistenceStatus.reset();
+    refreshRuntimeState(false);
+}
+
+// MARK: Shortcut edits
+
+std::optional<TAVController::ShortcutConflict> TAVController::firstConflictingShortcut(
+    const QList<ShortcutBinding>& bindings)
+{
+    ShortcutConflictWalk walk;
+    for (qsizetype position = 0; position < bindings.size(); ++position) {
+        if (const std::optional<qsizetype> earlier = walk.visit(bindings[position], position))
+            return ShortcutConflict{bindings[position], bindings[*earlier]};
+    }
+    return std::nullopt;
+}
+
+bool TAVController::saveShortcuts(const QList<ShortcutBinding>& bindings)
+{
+    if (m_shortcutWritesBlocked) {
+        setStatus({StatusKind::error, shortcutsReadOnlyText});
+        return false;
+    }
+    // A loaded list above the limit may still be edited, only not grown.
+    if (bindings.size() > ShortcutStore::maximumActiveShortcuts && bindings.size() > m_bindings.size()) {
+        setStatus({StatusKind::error, shortcutLimitText()});
+        return false;
+    }
+    if (!allPersistableAndUnique(bindings) || !allFolderReferencesKnown(bindings, m_folders)) {
+        setStatus({StatusKind::error, invalidShortcutText});
+        return false;
+    }
+    if (const std::optional<ShortcutConflict> conflict = firstConflictingShortcut(bindings)) {
+        // The earlier shortcut is the one already active; the later one is the one being saved.
+        setStatus({StatusKind::error, conflictText(conflict->earlierShortcut.name)});
+        return false;
+    }
+    const bool unchanged = runtimeBindingsUnchanged(m_bindings, bindings);
+    try {
+        m_store.save(bindings, PersistenceFaultPoint::writePrimary);
+    } catch (const std::exception& error) {
+        setStatus({StatusKind::error, shortcutsUnsavedText + persistenceErrorDescription(error)});
+        return false;
+    }
+    publishBindings(bindings);
+    recomputeDerivedState();
+    handBindingsToEngine(unchanged);
+    return true;
+}
+
+void TAVController::handBindingsToEngine(bool runtimeUnchanged)
+{
+    if (runtimeUnchanged) {
+        m_engine->clearPendingHold();
+        return;
+    }
+    m_engine->updateBindings(m_bindings);
+    // An open editing sheet keeps the engine stopped; closing the last one refreshes it.
+    if (!m_captureSessions.hasOpenSessions())
+        refreshRuntimeState(false);
+}
+
+std::optional<QString> TAVController::addShortcut(ShortcutBinding binding)
+{
+    // The folder may have been deleted while the editor was open.
+    if (binding.folderID && indexOfID(m_folders, *binding.folderID) < 0)
+        binding.folderID.reset();
+    if (!saveShortcuts(m_bindings + QList<ShortcutBinding>{binding}))
+        return m_status.message;
+    setStatus({StatusKind::success, QStringLiteral("Shortcut added and active.")});
+    return std::nullopt;
+}
+
+std::optional<QString> TAVController::updateShortcut(ShortcutBinding binding)
+{
+    const qsizetype index = indexOfID(m_bindings, binding.id);
+    if (index < 0)
+        return editedShortcutMissingText;
+    // Editing never moves a shortcut between folders.
+    binding.folderID = m_bindings[index].folderID;
+    QList<ShortcutBinding> updated = m_bindings;
+    updated[index] = std::move(binding);
+    if (!saveShortcuts(updated))
+        return m_status.message;
+    setStatus({StatusKind::success, QStringLiteral("Shortcut updated.")});
+    return std::nullopt;
+}
+
+void TAVController::removeShortcut(const QUuid& id)
+{
+    QList<ShortcutBinding> remaining = m_bindings;
+    remaining.removeIf([&](const ShortcutBinding& b) { return b.id == id; });
+    if (!saveShortcuts(remaining))
+        return;
+    setStatus({StatusKind::ready,
+        remaining.isEmpty() ? StatusText::addFirstShortcut() : QStringLiteral("Shortcut removed.")});
+}
+
+void TAVController::setShortcutEnabled(const QUuid& id, bool isEnabled)
+{
+    const qsizetype index = indexOfID(m_bindings, id);
+    if (index < 0)
+        return;
+    QList<ShortcutBinding> updated = m_bindings;
+    updated[index].isEnabled = isEnabled;
+    if (saveShortcuts(updated))
+        setStatus({StatusKind::ready,
+            isEnabled ? QStringLiteral("Shortcut enabled.") : QStringLiteral("Shortcut paused.")});
+}
+
+bool TAVController::canMoveShortcut(const QUuid& id, const std::optional<QUuid>& destination) const
+{
+    const qsizetype index = indexOfID(m_bindings, id);
+    if (index < 0 || m_bindings[index].folderID == destination)
+        return false;
+    return !destination || indexOfID(m_folders, *destination) >= 0;
+}
+
+bool TAVController::moveShortcut(const QUuid& id, const std::optional<QUuid>& destination)
+{
+    if (!canMoveShortcut(id, destination))
+        return false;
+    QList<ShortcutBinding> moved = m_bindings;
+    ShortcutBinding binding = moved.takeAt(indexOfID(moved, id));
+    binding.folderID = destination;
+    moved.append(std::move(binding));
+    if (!saveShortcuts(moved))
+        return false;
+    const std::optional<ShortcutFolder> target = destination ? folder(*destination) : std::nullopt;
+    setStatus({StatusKind::ready,
+        target ? QStringLiteral("Shortcut moved to ") + target->name + QLatin1Char('.')
+               : QStringLiteral("Shortcut moved to My Shortcuts.")});
+    return true;
+}
+
+bool TAVController::canMoveShortcutUp(const ShortcutBinding& binding) const
+{
+    return indexOfID(m_derivedState.bindingsByFolder.value(binding.folderID), binding.id) > 0;
+}
+
+bool TAVController::canMoveShortcutDown(const ShortcutBinding& binding) const
+{
+    const QList<ShortcutBinding> group = m_derivedState.bindingsByFolder.value(binding.folderID);
+    const qsizetype index = indexOfID(group, binding.id);
+    return index >= 0 && index < group.size() - 1;
+}
+
+void TAVController::moveShortcutUp(const ShortcutBinding& binding)
+{
+    moveShortcutWithinGroup(binding, -1);
+}
+
+void TAVController::moveShortcutDown(const ShortcutBinding& binding)
+{
+    moveShortcutWithinGroup(binding, 1);
+}
+
+void TAVController::moveShortcutWithinGroup(const ShortcutBinding& binding, int step)
+{
+    QList<ShortcutBinding> group = m_derivedState.bindingsByFolder.value(binding.folderID);
+    const qsizetype index = indexOfID(group, binding.id);
+    const qsizetype other = index + step;
+    if (index < 0 || other < 0 || other >= group.size())
+        return;
+    group.swapItemsAt(index, other);
+    if (saveShortcuts(reorderedShortcuts(binding.folderID, group)))
+        setStatus({StatusKind::ready,
+            step < 0 ? QStringLiteral("Shortcut moved up.") : QStringLiteral("Shortcut moved down.")});
+}
+
+bool TAVController::reorderShortcut(const QUuid& draggedID, const QUuid& targetID)
+{
+    if (draggedID == targetID)
+        return false;
+    const qsizetype dragged = indexOfID(m_bindings, draggedID);
+    const qsizetype target = indexOfID(m_bindings, targetID);
+    if (dragged < 0 || target < 0 || m_bindings[dragged].folderID != m_bindings[target].folderID)
+        return false;
+    const std::optional<QUuid> folderID = m_bindings[dragged].folderID;
+    QList<ShortcutBinding> group = m_derivedState.bindingsByFolder.value(folderID);
+    const qsizetype from = indexOfID(group, draggedID);
+    const qsizetype to = indexOfID(group, targetID);
+    if (from < 0 || to < 0)
+        return false;
+    moveElement(group, from, to);
+    const QList<ShortcutBinding> reordered = reorderedShortcuts(folderID, group);
+    if (reordered == m_bindings || !saveShortcuts(reordered))
+        return false;
+    setStatus({StatusKind::ready, QStringLiteral("Shortcut order updated.")});
+    return true;
+}
+
+QList<ShortcutBinding> TAVController::reorderedShortcuts(
+    const std::optional<QUuid>& folderID, const QList<ShortcutBinding>& group) const
+{
+    const auto inPlace = [&](const ShortcutBinding& b) { return b.folderID == folderID; };
+    if (std::count_if(m_bindings.begin(), m_bindings.end(), inPlace) != group.size())
+        return m_bindings;
+    QList<ShortcutBinding> result = m_bindings;
+    auto next = group.begin();
+    for (ShortcutBinding& binding : result) {
+        if (inPlace(binding))
+            binding = *next++;
+    }
+    return result;
+}
+
+std::optional<ShortcutFolder> TAVController::folder(const QUuid& id) const
+{
+    const qsizetype index = indexOfID(m_folders, id);
+    if (index < 0)
+        return std::nullopt;
+    return m_folders[index];
+}
+
+// MARK: Folder edits
+
+void TAVController::sortFolders(QList<ShortcutFolder>& folders)
+{
+    std::stable_sort(folders.begin(), folders.end(), ShortcutFolder::layoutOrder);
+}
+
+QList<ShortcutFolder> TAVController::normalizedFolders(QList<ShortcutFolder> folders)
+{
+    sortFolders(folders);
+    renumber(folders);
+    for (ShortcutFolder& folder : folders)
+        folder.name = folder.name.trimmed();
+    return folders;
+}
+
+void TAVController::writeFolderFile(const QList<ShortcutFolder>& folders) const
+{
+    // The guarded save validates the list before anything is written.
+    m_folderStore.persistenceFile().save(
+        folders, ShortcutFolderStore::codec(), PersistenceFaultPoint::writePrimary);
+}
+
+bool TAVController::saveFolders(const QList<ShortcutFolder>& folders)
+{
+    if (m_folderWritesBlocked) {
+        setStatus({StatusKind::error, foldersReadOnlyText});
+        return false;
+    }
+    QList<ShortcutFolder> normalized = normalizedFolders(folders);
+    if (!ShortcutFolder::isValidList(normalized)) {
+        setStatus({StatusKind::error, invalidFolderText});
+        return false;
+    }
+    try {
+        writeFolderFile(normalized);
+    } catch (const std::exception& error) {
+        setStatus({StatusKind::error, foldersUnsavedText + persistenceErrorDescription(error)});
+        return false;
+    }
+    publishFolders(std::move(normalized));
+    recomputeDerivedState();
+    return true;
+}
+
+std::optional<ShortcutFolder> TAVController::createFolder(const QString& name)
+{
+    const QString trimmed = name.trimmed();
+    if (!ShortcutFolder::isValidName(trimmed)) {
+        setStatus({StatusKind::error, folderNameRuleText});
+        return std::nullopt;
+    }
+    const ShortcutFolder created{QUuid::createUuid(), trimmed, m_folders.size(), referenceDateNow(), false};
+    if (!saveFolders(m_folders + QList<ShortcutFolder>{created}))
+        return std::nullopt;
+    setStatus({StatusKind::success, QStringLiteral("Folder created.")});
+    return created;
+}
+
+bool TAVController::renameFolder(const QUuid& id, const QString& name)
+{
+    const QString trimmed = name.trimmed();
+    const qsizetype index = indexOfID(m_folders, id);
+    if (!ShortcutFolder::isValidName(trimmed) || index < 0) {
+        setStatus({StatusKind::error, folderNameRuleText});
+        return false;
+    }
+    QList<ShortcutFolder> renamed = m_folders;
+    renamed[index].name = trimmed;
+    if (!saveFolders(renamed))
+        return false;
+    setStatus({StatusKind::success, QStringLiteral("Folder renamed.")});
+    return true;
+}
+
+bool TAVController::canMoveFolderUp(const QUuid& id) const
+{
+    return indexOfID(m_folders, id) > 0;
+}
+
+bool TAVController::canMoveFolderDown(const QUuid& id) const
+{
+    const qsizetype index = indexOfID(m_folders, id);
+    return index >= 0 && index < m_folders.size() - 1;
+}
+
+void TAVController::moveFolderUp(const QUuid& id)
+{
+    moveFolderBy(id, -1);
+}
+
+void TAVController::moveFolderDown(const QUuid& id)
+{
+    moveFolderBy(id, 1);
+}
+
+void TAVController::moveFolderBy(const QUuid& id, int step)
+{
+    const qsizetype index = indexOfID(m_folders, id);
+    const qsizetype other = index + step;
+    if (index < 0 || other < 0 || other >= m_folders.size())
+        return;
+    QList<ShortcutFolder> moved = m_folders;
+    moved.swapItemsAt(index, other);
+    renumber(moved);
+    if (saveFolders(moved))
+        setStatus({StatusKind::ready,
+            step < 0 ? QStringLiteral("Folder moved up.") : QStringLiteral("Folder moved down.")});
+}
+
+bool TAVController::canMoveFolder(const QUuid& draggedID, const QUuid& targetID) const
+{
+    return draggedID != targetID && indexOfID(m_folders, draggedID) >= 0
+        && indexOfID(m_folders, targetID) >= 0;
+}
+
+bool TAVController::reorderFolders(const QUuid& draggedID, const QUuid& targetID)
+{
+    if (!canMoveFolder(draggedID, targetID))
+        return false;
+    QList<ShortcutFolder> moved = m_folders;
+    moveElement(moved, indexOfID(moved, draggedID), indexOfID(moved, targetID));
+    renumber(moved);
+    if (moved == m_folders || !saveFolders(moved))
+        return false;
+    setStatus({StatusKind::ready, QStringLiteral("Folder order updated.")});
+    return true;
+}
+
+bool TAVController::deleteFolder(const QUuid& id)
+{
+    if (m_shortcutWritesBlocked || m_folderWritesBlocked) {
+        setStatus({StatusKind::error, deletionBlockedText});
+        return false;
+    }
+    const qsizetype index = indexOfID(m_folders, id);
+    if (index < 0)
+        return false;
+
+    bool heldShortcuts = false;
+    QList<ShortcutBinding> proposedBindings = m_bindings;
+    for (ShortcutBinding& binding : proposedBindings) {
+        if (binding.folderID == id) {
+            binding.folderID.reset();
+            heldShortcuts = true;
+        }
+    }
+    QList<ShortcutFolder> remaining = m_folders;
+    remaining.removeAt(index);
+    const QList<ShortcutFolder> proposedFolders = normalizedFolders(remaining);
+    if (!allPersistableAndUnique(proposedBindings) || firstConflictingShortcut(proposedBindings)
+        || !ShortcutFolder::isValidList(proposedFolders)) {
+        setStatus({StatusKind::error, deletionUnsafeText});
+        return false;
+    }
+
+    bool markerWritten = false;
+    try {
+        m_folderTransactionStore.begin(id, m_bindings, m_folders, proposedBindings, proposedFolders);
+        markerWritten = true;
+        m_store.save(proposedBindings, PersistenceFaultPoint::writePrimary);
+        writeFolderFile(proposedFolders);
+        m_folderTransactionStore.markerFile().removeTransactionMarker();
+    } catch (const std::exception& error) {
+        // Past the marker the files may already hold part of the deletion. Writing the layout on
+        // screen now would undo it, so writes stay blocked until the next start-up finishes it.
+        if (markerWritten) {
+            m_shortcutWritesBlocked = true;
+            m_folderWritesBlocked = true;
+        }
+        setStatus({StatusKind::error, deletionFailedText + persistenceErrorDescription(error)});
+        return false;
+    }
+
+    const bool unchanged = runtimeBindingsUnchanged(m_bindings, proposedBindings);
+    publishBindings(std::move(proposedBindings));
+    publishFolders(proposedFolders);
+    recomputeDerivedState();
+    handBindingsToEngine(unchanged);
+    setStatus({StatusKind::ready,
+        heldShortcuts ? QStringLiteral("Folder deleted and its shortcuts moved to My Shortcuts.")
+                      : QStringLiteral("Folder deleted.")});
+    return true;
+}
+
+// MARK: Layouts and presets
+
+bool TAVController::applyLayout(const QList<ShortcutFolder>& folders, const QList<ShortcutBinding>& bindings)
+{
+    if (m_shortcutWritesBlocked || m_folderWritesBlocked) {
+        setStatus({StatusKind::error, layoutReadOnlyText});
+        return false;
+    }
+    if (bindings.size() > ShortcutStore::maximumActiveShortcuts) {
+        setStatus({StatusKind::error, shortcutLimitText()});
+        return false;
+    }
+    QList<ShortcutFolder> normalized = normalizedFolders(folders);
+    if (!ShortcutFolder::isValidList(normalized) || !allPersistableAndUnique(bindings)
+        || !allFolderReferencesKnown(bindings, normalized) || firstConflictingShortcut(bindings)) {
+        setStatus({StatusKind::error, layoutUnsafeText});
+        return false;
+    }
+
+    const QList<ShortcutFolder> rollback = m_folders;
+    try {
+        writeFolderFile(normalized);
+    } catch (const std::exception& error) {
+        setStatus({StatusKind::error, layoutFoldersUnsavedText + persistenceErrorDescription(error)});
+        return false;
+    }
+    try {
+        m_store.save(bindings, PersistenceFaultPoint::writePrimary);
+    } catch (const std::exception&) {
+        try {
+            writeFolderFile(rollback);
+            setStatus({StatusKind::error, layoutRestoredText});
+        } catch (const std::exception& rollbackError) {
+            // The two files no longer belong together; nothing may be written over them this run.
+            m_shortcutWritesBlocked = true;
+            m_folderWritesBlocked = true;
+            m_persistentPersistenceStatus = StatusLine{
+                StatusKind::error, layoutRollbackFailedText + persistenceErrorDescription(rollbackError)};
+            setStatus(*m_persistentPersistenceStatus);
+        }
+        return false;
+    }
+
+    const bool unchanged = runtimeBindingsUnchanged(m_bindings, bindings);
+    publishFolders(std::move(normalized));
+    publishBindings(bindings);
+    recomputeDerivedState();
+    handBindingsToEngine(unchanged);
+    return true;
+}
+
+void TAVController::applyPreset(const PresetOption& option)
+{
+    try {
+        ShortcutPreset::validateLayout(option.folders, option.bindings);
+    } catch (const PresetError& error) {
+        setStatus({StatusKind::error, presetNotAppliedText + error.errorDescription()});
+        return;
+    }
+    const ShortcutPreset::Layout fresh = ShortcutPreset::freshLayout(option.folders, option.bindings);
+    if (!applyLayout(fresh.folders, fresh.bindings))
+        return;
+    setStatus({StatusKind::success, option.name + QStringLiteral(" shortcut and folder layout applied.")});
+}
+
+void TAVController::clearLayout()
+{
+    if (m_bindings.isEmpty() && m_folders.isEmpty())
+        return;
+    if (!applyLayout({}, {}))
+        return;
+    setStatus({StatusKind::ready,
+        QStringLiteral("Shortcut and folder layout cleared. Select a preset or add a shortcut.")});
+}
+
+void TAVController::saveCustomPresets(const QList<ShortcutPreset>& presets)
+{
+    if (m_presetWritesBlocked)
+        throw PersistenceError::invalidCollection(presetsReadOnlyText);
+    // A loaded list above the limit may still be edited, only not grown.
+    if (presets.size() > ShortcutPreset::maximumCustomPresets && presets.size() > m_customPresets.size())
+        throw PresetError(PresetError::Kind::tooManyPresets);
+    m_presetStore.persistenceFile().save(
+        presets, ShortcutPresetStore::codec(), PersistenceFaultPoint::writePrimary);
+    publishCustomPresets(presets);
+    recomputeDerivedState();
+}
+
+void TAVController::savePreset(const QString& name)
+{
+    const QString normalized = ShortcutPreset::normalizedName(name);
+    ShortcutPreset::validate(normalized, m_folders, m_bindings);
+    const ReferenceDate now = referenceDateNow();
+    QList<ShortcutPreset> presets = m_customPresets;
+    const auto existing = std::find_if(presets.begin(), presets.end(),
+        [&](const ShortcutPreset& preset) { return ShortcutPreset::namesClash(preset.name, normalized); });
+    if (existing != presets.end()) {
+        existing->name = normalized;
+        existing->folders = m_folders;
+        existing->bindings = m_bindings;
+        existing->updatedAt = now;
+    } else {
+        presets.append({QUuid::createUuid(), normalized, m_folders, m_bindings, now, now});
+    }
+    saveCustomPresets(presets);
+    setStatus({StatusKind::success, QStringLiteral("Preset saved.")});
+}
+
+void TAVController::importPreset(const QString& path)
+{
+    const ShortcutPresetDocument document = ShortcutPresetDocument::importDocument(path);
+    const QString name = uniquePresetName(document.name);
+    const ReferenceDate now = referenceDateNow();
+    saveCustomPresets(m_customPresets
+        + QList<ShortcutPreset>{{QUuid::createUuid(), name, document.folders, document.bindings, now, now}});
+    setStatus({StatusKind::success, name + QStringLiteral(" preset imported.")});
+}
+
+void TAVController::exportPreset(const ShortcutPreset& preset, const QString& path)
+{
+    ShortcutPresetDocument::exportDocument(preset.name, preset.folders, preset.bindings, path);
+    setStatus({StatusKind::success, preset.name + QStringLiteral(" preset exported.")});
+}
+
+std::optional<QString> TAVController::removePreset(const QUuid& id)
+{
+    QList<ShortcutPreset> remaining = m_customPresets;
+    remaining.removeIf([&](const ShortcutPreset& preset) { return preset.id == id; });
+    try {
+        saveCustomPresets(remaining);
+    } catch (const std::exception& error) {
+        const QString text = presetNotRemovedText + persistenceErrorDescription(error);
+        setStatus({StatusKind::error, text});
+        return text;
+    }
+    setStatus({StatusKind::ready, QStringLiteral("Preset removed.")});
+    return std::nullopt;
+}
+
+QString TAVController::uniquePresetName(const QString& name) const
+{
+    const QString base = ShortcutPreset::normalizedName(name);
+    const auto isFree = [this](const QString& candidate) {
+        return !ShortcutPreset::isReservedName(candidate)
+            && std::none_of(
+                m_customPresets.begin(), m_customPresets.end(), [&](const ShortcutPreset& preset) {
+                    return ShortcutPreset::namesClash(preset.name, candidate);
+                });
+    };
+    QString candidate = base;
+    for (qint64 counter = 2; !isFree(candidate); ++counter) {
+        const QString suffix = QLatin1Char(' ') + QString::number(counter);
+        candidate = userPerceivedPrefix(
+                        base, std::max<qsizetype>(1, ShortcutPreset::maximumNameLength - suffix.size()))
+            + suffix;
+    }
+    return candidate;
+}
+
+QString TAVController::versionText(const std::optional<QVariantMap>& information)
+{
+    const auto text = [&](const char* key) {
+        const QVariant value = information ? information->value(QString::fromLatin1(key)) : QVariant();
+        return value.typeId() == QMetaType::QString ? value.toString() : QString();
+    };
+    const QString shortVersion = text("CFBundleShortVersionString");
+    const QString build = text("CFBundleVersion");
+    if (!shortVersion.isEmpty() && !build.isEmpty())
+        return shortVersion + QStringLiteral(" (") + build + QLatin1Char(')');
+    if (!shortVersion.isEmpty())
+        return shortVersion;
+    if (!build.isEmpty())
+        return QStringLiteral("Build ") + build;
+    return QStringLiteral("Version unavailable");
+}
+
+const QUrl& TAVController::privacyPolicyURL()
+{
+    static const QUrl url(QStringLiteral("https://tavimo.app/privacy"));
+    return url;
+}
+
+const QUrl& TAVController::supportURL()
+{
+    static const QUrl url(QStringLiteral("https://tavimo.app/support"));
+    return url;
+}
+
+// MARK: Capture sessions
+
+void TAVController::beginCaptureSession(const QUuid& sessionID)
+{
+    if (!m_captureSessions.begin(sessionID))
+        return;
+    m_engine->stop();
+    setListenerActive(false);
+    resetActionStatus(false);
+    showRuntimeStatus({StatusKind::ready, capturePausedText});
+}
+
+void TAVController::endCaptureSession(const QUuid& sessionID)
+{
+    if (m_captureSessions.end(sessionID))
+        refreshRuntimeState(false);
+}
+
+// MARK: Published state
+
+void TAVController::recomputeDerivedState()
+{
+    m_derivedState = TAVDerivedState::derive(m_bindings, m_folders, m_customPresets);
+    emit derivedStateChanged();
+}
+
+void TAVController::publishBindings(QList<ShortcutBinding> bindings)
+{
+    m_bindings = std::move(bindings);
+    emit bindingsChanged();
+}
+
+void TAVController::publishFolders(QList<ShortcutFolder> folders)
+{
+    m_folders = std::move(folders);
+    emit foldersChanged();
+}
+
+void TAVController::publishCustomPresets(QList<ShortcutPreset> presets)
+{
+    m_customPresets = std::move(presets);
+    emit customPresetsChanged();
+}
+
+void TAVController::setPermissionState(PermissionState state)
+{
+    if (std::exchange(m_permissionState, state) != state)
+        emit permissionStateChanged(state);
+}
+
+void TAVController::setListenerActive(bool active)
+{
+    if (std::exchange(m_listenerActive, active) != active)
+        emit listenerActiveChanged(active);
+}
+
+void TAVController::setStatus(const StatusLine& status)
+{
+    // Both halves change before either signal, so a listener never sees a mixed line.
+    const StatusLine previous = std::exchange(m_status, status);
+    if (previous.message != status.message)
+        emit statusMessageChanged(status.message);
+    if (previous.kind != status.kind)
+        emit statusKindChanged(status.kind);
+}
+
+void TAVController::showRuntimeStatus(const StatusLine& own)
+{
+    setStatus(statusLineShown(m_persistentPersistenceStatus, own));
+}
+
+void TAVController::setLastTriggeredBindingID(const std::optional<QUuid>& id)
+{
+    if (std::exchange(m_lastTriggeredBindingID, id) != id)
+        emit lastTriggeredBindingIDChanged();
+}
+
+void TAVController::setNeedsAccessRepair(bool needsRepair)
+{
+    if (std::exchange(m_needsAccessRepair, needsRepair) != needsRepair)
+        emit needsAccessRepairChanged(needsRepair);
+}
+
+} // namespace tav

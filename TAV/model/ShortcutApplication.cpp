@@ -1,0 +1,73 @@
+#include "TAV/model/ShortcutApplication.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace tav {
+
+namespace {
+
+QString lastPathComponent(const QString& path)
+{
+    const QString cleaned = QDir::cleanPath(path);
+    return cleaned.mid(cleaned.lastIndexOf(u'/') + 1);
+}
+
+// Index of the dot that starts the extension, or -1. A leading dot names a hidden
+// item and starts no extension.
+qsizetype extensionDot(const QString& component)
+{
+    const qsizetype dot = component.lastIndexOf(u'.');
+    return dot > 0 ? dot : -1;
+}
+
+QString pathExtension(const QString& path)
+{
+    const QString component = lastPathComponent(path);
+    const qsizetype dot = extensionDot(component);
+    return dot < 0 ? QString() : component.mid(dot + 1);
+}
+
+QString lastPathComponentWithoutExtension(const QString& path)
+{
+    const QString component = lastPathComponent(path);
+    const qsizetype dot = extensionDot(component);
+    return dot < 0 ? component : component.left(dot);
+}
+
+} // namespace
+
+std::optional<QString> displayNameForBundle(
+    const QString& bundlePath, const platform::ApplicationBundleReader& reader)
+{
+    std::optional<QString> candidate;
+    if (const std::optional<platform::ApplicationBundleInfo> bundle = reader.openBundle(bundlePath))
+        candidate = bundle->displayName ? bundle->displayName : bundle->bundleName;
+    // A blank display name is still the candidate: it gives no name rather than the bundle name.
+    const QString name = candidate.value_or(lastPathComponentWithoutExtension(bundlePath)).trimmed();
+    if (name.isEmpty())
+        return std::nullopt;
+    return name;
+}
+
+std::optional<ShortcutApplication> shortcutApplicationForBundle(
+    const QString& applicationPath, const platform::ApplicationBundleReader& reader)
+{
+    // Empty when nothing exists at the path; otherwise free of links, "." and "..".
+    const QString resolved = QFileInfo(applicationPath).canonicalFilePath();
+    if (resolved.isEmpty())
+        return std::nullopt;
+    if (pathExtension(resolved).compare(QLatin1String("app"), Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    if (!QFileInfo(resolved).isDir())
+        return std::nullopt;
+    const std::optional<platform::ApplicationBundleInfo> bundle = reader.openBundle(resolved);
+    if (!bundle || !bundle->executablePath || !bundle->executableIsExecutable || !bundle->bundleIdentifier)
+        return std::nullopt;
+    const std::optional<QString> name = displayNameForBundle(resolved, reader);
+    if (!name)
+        return std::nullopt;
+    return ShortcutApplication::make(*bundle->bundleIdentifier, *name);
+}
+
+} // namespace tav

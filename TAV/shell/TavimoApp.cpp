@@ -1,0 +1,199 @@
+#include "TAV/shell/TavimoApp.h"
+
+#include "TAV/controller/LaunchAtLoginManager.h"
+#include "TAV/controller/TAVController.h"
+#include "TAV/engine/GlobalShortcutEngine.h"
+#include "TAV/engine/HorizontalScrollExecutor.h"
+#include "TAV/engine/SyntheticEventMarker.h"
+#include "TAV/engine/SyntheticKeyboardEvents.h"
+#include "TAV/engine/SystemVolumeController.h"
+#include "TAV/shell/HelpPanel.h"
+#include "TAV/shell/SingleInstance.h"
+#include "platform/linux/LinuxDesktop.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QSystemTrayIcon>
+
+namespace tav {
+
+namespace {
+
+std::shared_ptr<GlobalShortcutEngine> makeEngine(const platform::Platform& platform)
+{
+    GlobalShortcutEngine::Outputs outputs{
+        std::make_shared<SystemVolumeController>(
+            platform.scheduler, platform.audioOutput, platform.scheduler.mainQueue()),
+        std::make_shared<HorizontalScrollExecutor>(syntheticEventMarker),
+        std::make_shared<SyntheticKeyboardEventEmitter>(platform.scheduler, platform.eventPosting),
+    };
+    return GlobalShortcutEngine::make(platform, std::move(outputs));
+}
+
+// The coordinator's view of the controller.
+class ControllerRefresher final : public TAVRuntimeStateRefresher {
+public:
+    explicit ControllerRefresher(std::weak_ptr<TAVController> controller)
+        : m_controller(std::move(controller))
+    {
+    }
+    void refreshRuntimeState(bool force) override
+    {
+        if (const auto controller = m_controller.lock())
+            controller->refreshRuntimeState(force);
+    }
+
+private:
+    std::weak_ptr<TAVController> m_controller;
+};
+
+} // namespace
+
+std::unique_ptr<QMainWindow> TavimoApp::makeMainWindow()
+{
+    auto window = std::make_unique<QMainWindow>();
+    TAVWindowLifecycleCoordinator::applyMainWindowAttributes(*window);
+    window->resize(mainWindowDefaultWidth, mainWindowDefaultHeight);
+    auto* placeholder = new QLabel(QStringLiteral("TAV"), window.get());
+    placeholder->setAlignment(Qt::AlignCenter);
+    window->setCentralWidget(placeholder);
+    return window;
+}
+
+void TavimoApp::installCommands(QMainWindow& window, std::function<void()> showHelp)
+{
+    // The application menu's Quit, which macOS gives every application; without a tray it is the
+    // only way to end TAV.
+    QMenu* application = window.menuBar()->addMenu(TAVMenuBarMenu::title());
+    QAction* quit = application->addAction(TAVMenuBarMenu::quitItemTitle());
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QObject::connect(quit, &QAction::triggered, &window, &TAVMenuBarMenu::quit);
+
+    QMenu* help = window.menuBar()->addMenu(helpMenuTitle());
+    QAction* item = help->addAction(HelpPanel::menuItemTitle());
+    item->setShortcut(helpShortcut());
+    QObject::connect(item, &QAction::triggered, &window, std::move(showHelp));
+}
+
+TavimoApp::TavimoApp(platform::Platform platform, platform::LoginItemService& loginItems,
+    platform::PrivacySettings& privacySettings, Options options, QObject* parent)
+    : QObject(parent)
+    , m_platform(platform)
+    , m_loginItems(loginItems)
+    , m_privacySettings(privacySettings)
+    , m_options(std::move(options))
+    , m_userDefaults(QStringLiteral("Tavimo"), QStringLiteral("TAV"))
+    , m_coordinator(m_windowHost, m_presence, m_platform.scheduler,
+          {[this](std::optional<bool> isDefaultLaunch) { return isLoginItemLaunch(isDefaultLaunch); },
+              m_options.trayAvailable})
+    , m_delegate(m_coordinator, m_windowHost)
+    , m_menuBarMenu(m_coordinator)
+{
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        m_delegate.applicationWillTerminate();
+        if (m_controller)
+            m_controller->applicationWillTerminate();
+    });
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (m_controller && state == Qt::ApplicationActive)
+            m_controller->applicationDidBecomeActive();
+    });
+}
+
+TavimoApp::~TavimoApp()
+{
+    // The window goes before the controller it shows.
+    m_mainWindow.reset();
+    m_refresher.reset();
+    m_controller.reset();
+}
+
+bool TavimoApp::isLoginItemLaunch(std::optional<bool> isDefaultLaunch) const
+{
+    return LaunchAtLoginManager::wasLaunchedAsLoginItem(
+        LaunchAtLoginManager::launchEventFromArguments(m_options.arguments), isDefaultLaunch,
+        m_loginItems.status() == platform::LoginItemStatus::enabled);
+}
+
+void TavimoApp::launch()
+{
+    QGuiApplication::setQuitOnLastWindowClosed(
+        AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
+    m_delegate.applicationWillFinishLaunching();
+    m_controller = std::make_shared<TAVController>(makeEngine(m_platform),
+        TAVControllerServices{
+            .scheduler = m_platform.scheduler,
+            .inputAccess = m_platform.inputAccess,
+            .workspace = m_platform.workspace,
+            .privacySettings = m_privacySettings,
+            .userDefaults = m_userDefaults,
+            .isApplicationRunning = [this] { return m_running; },
+            .store = ShortcutStore(),
+            .folderStore = ShortcutFolderStore(),
+            .presetStore = ShortcutPresetStore(),
+            .finishPendingFolderDeletion = finishingPendingFolderDeletions(FolderDeletionTransactionStore()),
+        });
+    m_refresher = std::make_shared<ControllerRefresher>(m_controller);
+    m_coordinator.wire(m_refresher, [this] { openMainWindow(); });
+    m_menuBarMenu.installTrayIcon(m_options.trayAvailable);
+    m_delegate.applicationDidFinishLaunching(std::nullopt);
+    m_running = true;
+    m_controller->applicationDidFinishLaunching();
+}
+
+void TavimoApp::reopen()
+{
+    m_delegate.applicationShouldHandleReopen();
+}
+
+void TavimoApp::listenForReopen(SingleInstance& instance)
+{
+    connect(&instance, &SingleInstance::reopenRequested, this, &TavimoApp::reopen);
+}
+
+void TavimoApp::showHelpPanel()
+{
+    m_coordinator.prepareForHelpPanel();
+    HelpPanel::run();
+}
+
+void TavimoApp::openMainWindow()
+{
+    // A closed window is kept and opened again rather than rebuilt.
+    if (!m_mainWindow) {
+        m_mainWindow = makeMainWindow();
+        installCommands(*m_mainWindow, [this] { showHelpPanel(); });
+    }
+    m_windowHost.noteOpened(m_mainWindow.get());
+    m_coordinator.configureMainWindow(m_mainWindow.get());
+    // The first appearance of the window is one of the engine's start triggers.
+    if (m_controller)
+        m_controller->startIfNeeded();
+}
+
+int TavimoApp::main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("TAV"));
+    QApplication::setApplicationDisplayName(QStringLiteral("TAV"));
+
+    // One TAV per user: a later launch asks the running one for its window and leaves.
+    std::unique_ptr<SingleInstance> instance;
+    if (const auto socketPath = SingleInstance::defaultSocketPath()) {
+        instance = std::make_unique<SingleInstance>(*socketPath);
+        if (instance->start() == SingleInstance::StartResult::alreadyRunning)
+            return 0;
+    }
+
+    platform::LinuxDesktop desktop;
+    TavimoApp application(desktop.platform(), desktop.loginItems(), desktop.privacySettings(),
+        {QCoreApplication::arguments(), QSystemTrayIcon::isSystemTrayAvailable()});
+    if (instance)
+        application.listenForReopen(*instance);
+    application.launch();
+    return QApplication::exec();
+}
+
+} // namespace tav

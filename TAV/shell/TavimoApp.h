@@ -1,0 +1,100 @@
+#pragma once
+// The application: its main window, its tray menu and Help command, the window
+// lifecycle, and the program entry that starts one running instance per user.
+
+#include "TAV/shell/AppDelegate.h"
+#include "TAV/shell/TAVApplicationWindowHost.h"
+#include "TAV/shell/TAVMenuBarMenu.h"
+#include "TAV/shell/TAVWindowLifecycleCoordinator.h"
+#include "platform/LoginItemService.h"
+#include "platform/Platform.h"
+#include "platform/PrivacySettings.h"
+
+#include <QMainWindow>
+#include <QObject>
+#include <QSettings>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace tav {
+
+class SingleInstance;
+class TAVController;
+
+class TavimoApp : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* mainWindowTitle = TAVWindowLifecycleCoordinator::mainWindowTitle;
+    static constexpr const char* mainWindowIdentifier = TAVWindowLifecycleCoordinator::mainWindowIdentifier;
+    static constexpr int mainWindowDefaultWidth = 1180;
+    static constexpr int mainWindowDefaultHeight = 800;
+
+    /// The Help menu's title in the main window's menu bar.
+    static QString helpMenuTitle() { return QStringLiteral("Help"); }
+    /// Command + "?" on macOS; Control takes Command's place here.
+    static QKeySequence helpShortcut() { return QKeySequence(Qt::CTRL | Qt::Key_Question); }
+
+    /// The main window with its title, identifier and sizes.
+    static std::unique_ptr<QMainWindow> makeMainWindow();
+    /// Gives the window its commands: the application menu with "Quit TAV", and a Help menu whose
+    /// one item, "TAV Help", runs `showHelp`. No command opens a further window.
+    static void installCommands(QMainWindow& window, std::function<void()> showHelp);
+
+    struct Options {
+        /// The program's arguments; a login-item launch is told by them.
+        QStringList arguments;
+        /// Whether the desktop has a tray for the menu-bar item.
+        bool trayAvailable = false;
+    };
+
+    /// `platform`, `loginItems` and `privacySettings` must outlive the application.
+    TavimoApp(platform::Platform platform, platform::LoginItemService& loginItems,
+        platform::PrivacySettings& privacySettings, Options options, QObject* parent = nullptr);
+    ~TavimoApp() override;
+
+    /// Launches: decides whether this is a silent login-item launch, puts the item into the tray,
+    /// then shows the main window or keeps it hidden.
+    void launch();
+    /// Another launch of TAV asked for the window.
+    void reopen();
+    /// Reopen requests of later instances reach this application.
+    void listenForReopen(SingleInstance& instance);
+    /// The Help command: a modal help panel; ends a silent launch.
+    void showHelpPanel();
+
+    TAVWindowLifecycleCoordinator& coordinator() { return m_coordinator; }
+    TAVMenuBarMenu& menuBarMenu() { return m_menuBarMenu; }
+    const TAVActivationPresence& presence() const { return m_presence; }
+    /// Null until the window was first opened.
+    QMainWindow* mainWindow() const { return m_mainWindow.get(); }
+    /// Null until launch().
+    TAVController* controller() const { return m_controller.get(); }
+
+    /// Program entry: returns the process exit code.
+    static int main(int argc, char** argv);
+
+private:
+    bool isLoginItemLaunch(std::optional<bool> isDefaultLaunch) const;
+    /// The open action: the main window, made the first time, reported to the coordinator.
+    void openMainWindow();
+
+    platform::Platform m_platform;
+    platform::LoginItemService& m_loginItems;
+    platform::PrivacySettings& m_privacySettings;
+    Options m_options;
+    QSettings m_userDefaults;
+    TAVActivationPresence m_presence;
+    TAVApplicationWindowHost m_windowHost;
+    TAVWindowLifecycleCoordinator m_coordinator;
+    AppDelegate m_delegate;
+    TAVMenuBarMenu m_menuBarMenu;
+    // Built in launch() between the two launch steps; the coordinator refreshes through it.
+    std::shared_ptr<TAVController> m_controller;
+    std::shared_ptr<TAVRuntimeStateRefresher> m_refresher;
+    std::unique_ptr<QMainWindow> m_mainWindow;
+    bool m_running = false;
+};
+
+} // namespace tav

@@ -1,0 +1,72 @@
+#pragma once
+// The store of "shortcuts.json": how the shortcut list is written, how a stored
+// list is read back and repaired (every problem becomes a note), the strict
+// check every list passes before it is written, and the folder detach repair.
+
+#include "TAV/model/ShortcutBinding.h"
+#include "TAV/storage/SecurePersistenceFile.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QSet>
+#include <QUuid>
+
+namespace tav {
+
+class ShortcutStore {
+public:
+    /// The active limit: shortcuts past this position are kept but turned off.
+    static constexpr qsizetype maximumActiveShortcuts = 2000;
+    /// Editing limits of a stored shortcut; exceeding one only adds a restriction note.
+    static constexpr qsizetype maximumEditableTerminalScriptBytes = 32768;
+
+    /// A store over "shortcuts.json" in the data directory, at the standard size limit.
+    ShortcutStore();
+    explicit ShortcutStore(SecurePersistenceFile persistenceFile);
+
+    /// The path of a data file in the data directory; the one place every collection store
+    /// builds its location.
+    static QString dataFileURL(const QString& name);
+    /// The location of "shortcuts.json".
+    static QString defaultFileURL();
+
+    const SecurePersistenceFile& persistenceFile() const { return m_persistenceFile; }
+    SecurePersistenceFile& persistenceFile() { return m_persistenceFile; }
+
+    /// The list as a pretty-printed JSON array with sorted keys, dates in seconds since 2001.
+    static QByteArray encode(const QList<ShortcutBinding>& bindings);
+    /// Reads a stored list leniently: what can be kept, repaired and normalised, with the
+    /// repair, restriction and migration notes in the order they were found. Throws when the
+    /// bytes are not JSON or not an array.
+    static PersistenceDecoded<QList<ShortcutBinding>> decodeAndRepair(const QByteArray& bytes);
+    /// Throws the first reason (PersistenceError::invalidCollection) the list may not be written.
+    static void validateForPersistence(const QList<ShortcutBinding>& bindings);
+    /// The same list, with every shortcut of a folder not in `validFolderIDs` moved to the root.
+    static QList<ShortcutBinding> detachingMissingFolders(
+        QList<ShortcutBinding> bindings, const QSet<QUuid>& validFolderIDs);
+
+    /// Whether any stored element keeps its application scope in an older or damaged form.
+    /// Throws when the bytes are not JSON or not an array.
+    static bool storedScopesNeedMigration(const QByteArray& bytes);
+    /// Whether any stored element lacks a well-formed "folderID" (a UUID text or null).
+    /// Throws when the bytes are not JSON or not an array.
+    static bool storedFolderIDsNeedMigration(const QByteArray& bytes);
+    static bool storedFolderIDNeedsMigration(const QJsonObject& element);
+    /// The notes with every repeated text removed, first occurrences kept in place.
+    static QStringList uniqueNotices(QStringList notes);
+
+    /// encode, decodeAndRepair and validateForPersistence, for the guarded load and save.
+    static const PersistenceCodec<QList<ShortcutBinding>>& codec();
+
+    /// The guarded load of the file, with an empty list as the default.
+    PersistenceLoadResult<QList<ShortcutBinding>> load() const;
+    /// Validates the list, then the guarded save; throws what stopped it.
+    void save(const QList<ShortcutBinding>& bindings,
+        PersistenceFaultPoint faultPoint = PersistenceFaultPoint::writePrimary) const;
+
+private:
+    SecurePersistenceFile m_persistenceFile;
+};
+
+} // namespace tav

@@ -1,0 +1,192 @@
+// The layers' include rules, checked over the source tree. The libraries' link lines keep a layer
+// from calling what it may not use; these rules also catch a header included for its inline code
+// or its types alone, which the linker never sees.
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+/// Where a file stands in the layering, from its path below the project root.
+enum class Layer { model, storage, engine, controller, windows, shell, platform, platformSim, platformLinux };
+
+std::optional<Layer> layerOf(const QString& path)
+{
+    static const std::pair<const char*, Layer> prefixes[] = {
+        {"TAV/model/", Layer::model},
+        {"TAV/storage/", Layer::storage},
+        {"TAV/engine/", Layer::engine},
+        {"TAV/controller/", Layer::controller},
+        {"TAV/windows/", Layer::windows},
+        {"TAV/shell/", Layer::shell},
+        {"TAV/main.cpp", Layer::shell},
+        {"platform/sim/", Layer::platformSim},
+        {"platform/linux/", Layer::platformLinux},
+        {"platform/", Layer::platform},
+    };
+    for (const auto& [prefix, layer] : prefixes)
+        if (path.startsWith(QLatin1String(prefix)))
+            return layer;
+    return std::nullopt;
+}
+
+/// Which Qt module a Qt header belongs to: the include directory that has it.
+enum class QtModule { core, gui, widgets, other };
+
+QtModule qtModuleOf(const QString& header)
+{
+    const QString root = QStringLiteral(TAV_QT_INCLUDE_ROOT);
+    if (const qsizetype slash = header.indexOf(QLatin1Char('/')); slash > 0) {
+        const QString module = header.left(slash);
+        if (module == QLatin1String("QtCore"))
+            return QtModule::core;
+        if (module == QLatin1String("QtGui"))
+            return QtModule::gui;
+        if (module == QLatin1String("QtWidgets"))
+            return QtModule::widgets;
+        return QtModule::other;
+    }
+    if (QFileInfo::exists(root + QStringLiteral("/QtCore/") + header))
+        return QtModule::core;
+    if (QFileInfo::exists(root + QStringLiteral("/QtGui/") + header))
+        return QtModule::gui;
+    if (QFileInfo::exists(root + QStringLiteral("/QtWidgets/") + header))
+        return QtModule::widgets;
+    return QtModule::other;
+}
+
+/// Why `file` may not include `header`, or nothing when it may. `quoted` tells `#include "…"`
+/// (the project's own headers) from `#include <…>`.
+std::optional<QString> violation(const QString& file, const QString& header, bool quoted)
+{
+    const std::optional<Layer> layer = layerOf(file);
+    if (!layer)
+        return std::nullopt;
+    const bool belowTheWindows = *layer != Layer::shell && *layer != Layer::windows;
+
+    if (!quoted) {
+        if (!header.startsWith(QLatin1Char('Q')))
+            return std::nullopt;
+        const QtModule module = qtModuleOf(header);
+        if (module == QtModule::widgets && belowTheWindows)
+            return QStringLiteral("QtWidgets is for the shell and the windows only");
+        const bool coreOnly = *layer != Layer::shell && *layer != Layer::windows && *layer != Layer::platformLinux;
+        if (module != QtModule::core && coreOnly)
+            return QStringLiteral("this layer uses QtCore only");
+        return std::nullopt;
+    }
+
+    const std::optional<Layer> target = layerOf(header);
+    if (!target)
+        return std::nullopt; // test support and the like
+    const auto allowed = [&]() -> bool {
+        switch (*layer) {
+        case Layer::platform:
+            return *target == Layer::platform;
+        case Layer::platformSim:
+            return *target == Layer::platform || *target == Layer::platformSim;
+        case Layer::platformLinux:
+            return *target == Layer::platform || *target == Layer::platformLinux;
+        case Layer::model:
+            return *target == Layer::model || *target == Layer::platform;
+        case Layer::storage:
+            return *target == Layer::model || *target == Layer::storage || *target == Layer::platform;
+        case Layer::engine:
+            return *target == Layer::model || *target == Layer::engine || *target == Layer::platform;
+        case Layer::controller:
+        case Layer::windows:
+            // The engine is reached through its interface only.
+            return *target == Layer::model || *target == Layer::storage || *target == Layer::controller
+                || (*target == Layer::windows && *layer == Layer::windows) || *target == Layer::platform
+                || header == QLatin1String("TAV/engine/GlobalShortcutEngineInterface.h");
+        case Layer::shell:
+            return *target != Layer::platformSim;
+        }
+        return false;
+    }();
+    if (allowed)
+        return std::nullopt;
+    return QStringLiteral("a layer this one may not use");
+}
+
+TEST(IncludeLayeringTest, RulesTellAllowedFromForbiddenIncludes)
+{
+    struct Case {
+        const char* file;
+        const char* header;
+        bool quoted;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"TAV/engine/GlobalShortcutEngine.cpp", "TAV/model/ShortcutBinding.h", true, true},
+        {"TAV/engine/GlobalShortcutEngine.cpp", "TAV/storage/ShortcutStore.h", true, false},
+        {"TAV/engine/GlobalShortcutEngine.cpp", "TAV/controller/TAVController.h", true, false},
+        {"TAV/engine/GlobalShortcutEngine.cpp", "platform/EventTap.h", true, true},
+        {"TAV/engine/GlobalShortcutEngine.cpp", "platform/sim/VirtualDesktop.h", true, false},
+        {"TAV/model/ShortcutBinding.h", "TAV/storage/SecurePersistenceFile.h", true, false},
+        {"TAV/model/ShortcutApplication.h", "platform/ApplicationBundleReader.h", true, true},
+        {"TAV/storage/ShortcutStore.h", "TAV/engine/GlobalShortcutEngine.h", true, false},
+        {"TAV/controller/TAVController.h", "TAV/engine/GlobalShortcutEngineInterface.h", true, true},
+        {"TAV/controller/TAVController.cpp", "TAV/engine/GlobalShortcutEngine.h", true, false},
+        {"TAV/controller/TAVController.cpp", "TAV/shell/TavimoApp.h", true, false},
+        {"TAV/controller/TAVController.h", "TAV/storage/ShortcutStore.h", true, true},
+        {"TAV/shell/TavimoApp.cpp", "TAV/engine/GlobalShortcutEngine.h", true, true},
+        {"TAV/shell/TavimoApp.cpp", "platform/linux/LinuxDesktop.h", true, true},
+        {"TAV/shell/TavimoApp.cpp", "platform/sim/VirtualDesktop.h", true, false},
+        {"platform/sim/VirtualInput.h", "TAV/model/ShortcutBinding.h", true, false},
+        {"platform/Scheduler.h", "platform/sim/ManualScheduler.h", true, false},
+        {"platform/sim/VirtualDesktop.h", "platform/Scheduler.h", true, true},
+        {"platform/EventTap.h", "platform/linux/LinuxDesktop.h", true, false},
+        {"TAV/controller/TAVController.cpp", "QWidget", false, false},
+        {"TAV/engine/GlobalShortcutEngine.cpp", "QtWidgets/QMenu", false, false},
+        {"TAV/model/ShortcutDisplayText.cpp", "QColor", false, false},
+        {"TAV/model/ShortcutDisplayText.cpp", "QString", false, true},
+        {"platform/linux/LinuxWorkspace.cpp", "QDesktopServices", false, true},
+        {"platform/linux/LinuxWorkspace.cpp", "QMessageBox", false, false},
+        {"TAV/shell/HelpPanel.cpp", "QDialog", false, true},
+        {"TAV/engine/GlobalShortcutEngine.cpp", "queue", false, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(!violation(QString::fromLatin1(c.file), QString::fromLatin1(c.header), c.quoted).has_value(),
+            c.allowed)
+            << c.file << " including " << c.header;
+}
+
+TEST(IncludeLayeringTest, EverySourceFileKeepsToItsLayer)
+{
+    const QDir root(QStringLiteral(TAV_SOURCE_ROOT));
+    static const QRegularExpression include(QStringLiteral(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])"));
+    qsizetype files = 0;
+    for (const char* top : {"TAV", "platform"}) {
+        QDirIterator it(root.filePath(QLatin1String(top)), {QStringLiteral("*.h"), QStringLiteral("*.cpp")},
+            QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString relative = root.relativeFilePath(path);
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(relative);
+            ++files;
+            int lineNumber = 0;
+            while (!file.atEnd()) {
+                ++lineNumber;
+                const QString line = QString::fromUtf8(file.readLine());
+                const QRegularExpressionMatch match = include.match(line);
+                if (!match.hasMatch())
+                    continue;
+                const bool quoted = match.captured(1) == QLatin1String("\"");
+                if (const std::optional<QString> why = violation(relative, match.captured(2), quoted))
+                    ADD_FAILURE() << qPrintable(relative) << ':' << lineNumber << " includes "
+                                  << qPrintable(match.captured(2)) << ": " << qPrintable(*why);
+            }
+        }
+    }
+    EXPECT_GT(files, 100) << "the source tree was not found at " << TAV_SOURCE_ROOT;
+}
+
+} // namespace
