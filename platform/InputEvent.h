@@ -4,6 +4,8 @@
 // recorder and the outputs read or write. Type numbers, flag bits and key codes
 // are the macOS values the data files store.
 
+#include "platform/KeyCodes.h"
+
 #include <QPointF>
 #include <QtGlobal>
 
@@ -66,27 +68,6 @@ inline constexpr quint64 leftOptionKey = 0x20;
 inline constexpr quint64 rightOptionKey = 0x40;
 inline constexpr quint64 rightControlKey = 0x2000;
 } // namespace EventFlag
-
-/// Virtual key codes of the keys the platform layer itself needs to know.
-namespace KeyCodes {
-inline constexpr qint64 a = 0;
-inline constexpr qint64 section = 10;
-inline constexpr qint64 returnKey = 36;
-inline constexpr qint64 tab = 48;
-inline constexpr qint64 space = 49;
-inline constexpr qint64 deleteKey = 51;
-inline constexpr qint64 escape = 53;
-inline constexpr qint64 rightCommand = 54;
-inline constexpr qint64 command = 55;
-inline constexpr qint64 shift = 56;
-inline constexpr qint64 capsLock = 57;
-inline constexpr qint64 option = 58;
-inline constexpr qint64 control = 59;
-inline constexpr qint64 rightShift = 60;
-inline constexpr qint64 rightOption = 61;
-inline constexpr qint64 rightControl = 62;
-inline constexpr qint64 function = 63;
-} // namespace KeyCodes
 
 /// Phase of a continuous (trackpad) scroll gesture.
 namespace ScrollPhase {

@@ -64,9 +64,10 @@ struct BuiltInActionExecutor::Core {
                     }
                     // Control+Space is the system's own shortcut for the next input source.
                     const auto fallback = releasedModifiers.isEmpty()
-                        ? SyntheticKeyboardEmissionRequest::key(KeyCode::space, ShortcutModifiers::control)
+                        ? SyntheticKeyboardEmissionRequest::key(
+                            platform::KeyCodes::space, ShortcutModifiers::control)
                         : SyntheticKeyboardEmissionRequest::keyAfterModifierRelease(
-                            KeyCode::space, ShortcutModifiers::control, releasedModifiers);
+                            platform::KeyCodes::space, ShortcutModifiers::control, releasedModifiers);
                     self->services.emitter->emitRequest(
                         fallback, [completion](SyntheticKeyboardEmissionResult result) {
                             completion(result ? Result(Failure::inputSourceAndFallbackFailed()) : Result());

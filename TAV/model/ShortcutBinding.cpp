@@ -21,8 +21,8 @@ bool inKeyRange(qint64 code)
 // function-key block and the navigation keys.
 bool isStandaloneOutputKey(qint64 code)
 {
-    return code == KeyCode::section || code == KeyCode::escape || (code >= 96 && code <= 113)
-        || (code >= 115 && code <= 126);
+    return code == platform::KeyCodes::section || code == platform::KeyCodes::escape
+        || (code >= 96 && code <= 113) || (code >= 115 && code <= 126);
 }
 
 struct HashFeed {
@@ -106,7 +106,7 @@ std::optional<qint64> ShortcutTrigger::sectionHyperKeyCode() const
     if (kind != Kind::keyboard || !modifiers.isEmpty() || !keyCode || additionalKeyCodes.size() != 1)
         return std::nullopt;
     const qint64 k = additionalKeyCodes.first();
-    if (*keyCode != KeyCode::section || k == KeyCode::section || k >= 128)
+    if (*keyCode != platform::KeyCodes::section || k == platform::KeyCodes::section || k >= 128)
         return std::nullopt;
     return k;
 }
@@ -158,13 +158,13 @@ ShortcutTrigger::SectionHyperCompatibility ShortcutTrigger::sectionHyperCompatib
     if (!modifiers.isEmpty())
         return C::hasModifiers;
     const qsizetype count = keyCodeCount();
-    if (count == 0 || *keyCode != KeyCode::section)
+    if (count == 0 || *keyCode != platform::KeyCodes::section)
         return C::missingSectionKey;
     if (count == 1)
         return C::sectionKeyOnly;
     if (count > 2)
         return C::tooManyKeys;
-    if (additionalKeyCodes.first() == KeyCode::section)
+    if (additionalKeyCodes.first() == platform::KeyCodes::section)
         return C::repeatedSectionKey;
     if (additionalKeyCodes.first() >= 128)
         return C::keyOutOfRange;
@@ -469,7 +469,7 @@ ShortcutBinding ShortcutBinding::normalizedForCompatibility() const
     if (b.action.kind == ShortcutAction::Kind::openFinder
         && b.name.compare(QLatin1String("Open File Explorer"), Qt::CaseInsensitive) == 0)
         b.name = QStringLiteral("Open Finder");
-    if (b.action.kind == ShortcutAction::Kind::keyboard && b.action.keyCode == KeyCode::space
+    if (b.action.kind == ShortcutAction::Kind::keyboard && b.action.keyCode == platform::KeyCodes::space
         && b.action.modifiers == ShortcutModifiers::control
         && b.trigger.kind == ShortcutTrigger::Kind::modifiersOnly)
         b.action = ShortcutAction::simple(ShortcutAction::Kind::switchInputLanguage);
@@ -491,10 +491,10 @@ bool ShortcutBinding::isFinderPointerTargetAction() const
     if (action.kind != ShortcutAction::Kind::keyboard || !action.keyCode)
         return false;
     const ShortcutModifiers m = action.modifiers;
-    if (*action.keyCode == KeyCode::downArrow)
+    if (*action.keyCode == platform::KeyCodes::downArrow)
         return m == ShortcutModifiers::command
             || m == (ShortcutModifiers::command | ShortcutModifiers::function);
-    return *action.keyCode == KeyCode::deleteKey && m == ShortcutModifiers::command;
+    return *action.keyCode == platform::KeyCodes::deleteKey && m == ShortcutModifiers::command;
 }
 
 bool ShortcutBinding::operator==(const ShortcutBinding& o) const
@@ -503,6 +503,81 @@ bool ShortcutBinding::operator==(const ShortcutBinding& o) const
         && triggerInterpretation == o.triggerInterpretation && activationMode == o.activationMode
         && holdDuration == o.holdDuration && applicationScope == o.applicationScope && action == o.action
         && isEnabled == o.isEnabled && folderID == o.folderID && createdAt == o.createdAt;
+}
+
+// MARK: ShortcutBinding identity and matching
+
+std::optional<ShortcutInputIdentity> ShortcutBinding::inputIdentity() const
+{
+    return tav::inputIdentity(trigger, triggerInterpretation);
+}
+
+bool ShortcutBinding::hasInputIdentity(const ShortcutTrigger& input) const
+{
+    // Compare first: the identity checks are dearer than a field-wise comparison.
+    return trigger == input && inputIdentity().has_value();
+}
+
+namespace {
+
+// The one ranking rule, over the shortcuts `at(0)` to `at(count - 1)`; with `known`, they are known
+// to be enabled, eligible and to fire on `input`.
+template <typename At>
+QList<ShortcutBinding> rankRuntimeCandidates(qsizetype count, const At& at, bool known,
+    const ShortcutTrigger& input, const std::optional<QString>& frontmostBundleIdentifier)
+{
+    QVarLengthArray<const ShortcutBinding*, 16> general;
+    QVarLengthArray<const ShortcutBinding*, 16> specific;
+    const QString frontmostKey
+        = frontmostBundleIdentifier ? bundleIdentifierKey(*frontmostBundleIdentifier) : QString();
+    for (qsizetype i = 0; i < count; ++i) {
+        const ShortcutBinding& b = at(i);
+        if (!known && (!b.isEnabled || !b.hasInputIdentity(input) || !b.isRuntimeEligible()))
+            continue;
+        if (b.applicationScope.isAll())
+            general.append(&b);
+        else if (frontmostBundleIdentifier && b.applicationScope.containsKey(frontmostKey))
+            specific.append(&b);
+    }
+
+    QList<ShortcutBinding> result;
+    if (specific.isEmpty()) {
+        result.reserve(general.size());
+        for (const ShortcutBinding* b : general)
+            result.append(*b);
+        return result;
+    }
+    QVarLengthArray<ShortcutActivationKey, 16> hidden;
+    result.reserve(specific.size() + general.size());
+    for (const ShortcutBinding* b : specific) {
+        result.append(*b);
+        hidden.append(ShortcutActivationKey(b->activationMode, b->holdDuration));
+    }
+    for (const ShortcutBinding* b : general) {
+        const ShortcutActivationKey key(b->activationMode, b->holdDuration);
+        if (std::find(hidden.begin(), hidden.end(), key) == hidden.end())
+            result.append(*b);
+    }
+    return result;
+}
+
+} // namespace
+
+QList<ShortcutBinding> ShortcutBinding::runtimeCandidates(const QList<ShortcutBinding>& bindings,
+    const ShortcutTrigger& input, const std::optional<QString>& frontmostBundleIdentifier)
+{
+    return rankRuntimeCandidates(
+        bindings.size(), [&](qsizetype i) -> const ShortcutBinding& { return bindings[i]; }, false, input,
+        frontmostBundleIdentifier);
+}
+
+QList<ShortcutBinding> ShortcutBinding::rankedCandidates(const QList<ShortcutBinding>& bindings,
+    const QList<qsizetype>& positions, const ShortcutTrigger& input,
+    const std::optional<QString>& frontmostBundleIdentifier)
+{
+    return rankRuntimeCandidates(
+        positions.size(), [&](qsizetype i) -> const ShortcutBinding& { return bindings[positions[i]]; }, true,
+        input, frontmostBundleIdentifier);
 }
 
 // MARK: Case names

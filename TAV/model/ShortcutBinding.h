@@ -4,6 +4,7 @@
 // run in the engine, or may be written to a data file.
 
 #include "TAV/model/Identifiers.h"
+#include "platform/KeyCodes.h"
 
 #include <QHashFunctions>
 #include <QList>
@@ -56,16 +57,6 @@ inline constexpr ShortcutModifiers ShortcutModifiers::shift{4};
 inline constexpr ShortcutModifiers ShortcutModifiers::command{8};
 inline constexpr ShortcutModifiers ShortcutModifiers::function{16};
 inline constexpr ShortcutModifiers ShortcutModifiers::hyper{15};
-
-/// Key codes with a meaning of their own in the rules.
-namespace KeyCode {
-inline constexpr qint64 a = 0;
-inline constexpr qint64 section = 10;
-inline constexpr qint64 space = 49;
-inline constexpr qint64 deleteKey = 51;
-inline constexpr qint64 escape = 53;
-inline constexpr qint64 downArrow = 125;
-} // namespace KeyCode
 
 /// How a keyboard trigger is read.
 struct ShortcutTriggerInterpretation {

@@ -1,7 +1,5 @@
 #include "TAV/model/ShortcutConflictKey.h"
 
-#include <QVarLengthArray>
-
 #include <algorithm>
 #include <cmath>
 
@@ -105,81 +103,6 @@ QList<qsizetype> ShortcutConflictWalk::conflictingPositions(const QList<Shortcut
             positions.append(i);
     }
     return positions;
-}
-
-// MARK: ShortcutBinding identity and matching
-
-std::optional<ShortcutInputIdentity> ShortcutBinding::inputIdentity() const
-{
-    return tav::inputIdentity(trigger, triggerInterpretation);
-}
-
-bool ShortcutBinding::hasInputIdentity(const ShortcutTrigger& input) const
-{
-    // Compare first: the identity checks are dearer than a field-wise comparison.
-    return trigger == input && inputIdentity().has_value();
-}
-
-namespace {
-
-// The one ranking rule, over the shortcuts `at(0)` to `at(count - 1)`; with `known`, they are known
-// to be enabled, eligible and to fire on `input`.
-template <typename At>
-QList<ShortcutBinding> rankRuntimeCandidates(qsizetype count, const At& at, bool known,
-    const ShortcutTrigger& input, const std::optional<QString>& frontmostBundleIdentifier)
-{
-    QVarLengthArray<const ShortcutBinding*, 16> general;
-    QVarLengthArray<const ShortcutBinding*, 16> specific;
-    const QString frontmostKey
-        = frontmostBundleIdentifier ? bundleIdentifierKey(*frontmostBundleIdentifier) : QString();
-    for (qsizetype i = 0; i < count; ++i) {
-        const ShortcutBinding& b = at(i);
-        if (!known && (!b.isEnabled || !b.hasInputIdentity(input) || !b.isRuntimeEligible()))
-            continue;
-        if (b.applicationScope.isAll())
-            general.append(&b);
-        else if (frontmostBundleIdentifier && b.applicationScope.containsKey(frontmostKey))
-            specific.append(&b);
-    }
-
-    QList<ShortcutBinding> result;
-    if (specific.isEmpty()) {
-        result.reserve(general.size());
-        for (const ShortcutBinding* b : general)
-            result.append(*b);
-        return result;
-    }
-    QVarLengthArray<ShortcutActivationKey, 16> hidden;
-    result.reserve(specific.size() + general.size());
-    for (const ShortcutBinding* b : specific) {
-        result.append(*b);
-        hidden.append(ShortcutActivationKey(b->activationMode, b->holdDuration));
-    }
-    for (const ShortcutBinding* b : general) {
-        const ShortcutActivationKey key(b->activationMode, b->holdDuration);
-        if (std::find(hidden.begin(), hidden.end(), key) == hidden.end())
-            result.append(*b);
-    }
-    return result;
-}
-
-} // namespace
-
-QList<ShortcutBinding> ShortcutBinding::runtimeCandidates(const QList<ShortcutBinding>& bindings,
-    const ShortcutTrigger& input, const std::optional<QString>& frontmostBundleIdentifier)
-{
-    return rankRuntimeCandidates(
-        bindings.size(), [&](qsizetype i) -> const ShortcutBinding& { return bindings[i]; }, false, input,
-        frontmostBundleIdentifier);
-}
-
-QList<ShortcutBinding> ShortcutBinding::rankedCandidates(const QList<ShortcutBinding>& bindings,
-    const QList<qsizetype>& positions, const ShortcutTrigger& input,
-    const std::optional<QString>& frontmostBundleIdentifier)
-{
-    return rankRuntimeCandidates(
-        positions.size(), [&](qsizetype i) -> const ShortcutBinding& { return bindings[positions[i]]; }, true,
-        input, frontmostBundleIdentifier);
 }
 
 // MARK: Hashing

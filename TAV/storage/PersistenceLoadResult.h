@@ -1,7 +1,7 @@
 #pragma once
 // The outcome of loading one guarded data file, and the codec a collection
 // supplies so that every data file goes through the same load, recovery and
-// save policy (implemented once, in PersistenceLoadResult.cpp).
+// save policy (implemented once, in SecurePersistenceFilePolicy.cpp).
 
 #include <QByteArray>
 #include <QHashFunctions>

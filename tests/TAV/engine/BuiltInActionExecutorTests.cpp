@@ -274,7 +274,7 @@ TEST_F(BuiltInActionExecutorTest, WithASingleSourceSwitchingFallsBackToControlSp
     fallback.execute(
         ShortcutAction::simple(ShortcutAction::Kind::switchInputLanguage), option, failed.completion());
     EXPECT_EQ(recording->requests,
-        QList<Request>{Request::keyAfterModifierRelease(KeyCode::space, control, option)});
+        QList<Request>{Request::keyAfterModifierRelease(platform::KeyCodes::space, control, option)});
     EXPECT_EQ(failed.results(), Results{Failure::inputSourceAndFallbackFailed()});
 }
 
@@ -309,7 +309,7 @@ TEST_F(
     const QPointF location(120, 80);
     Outcome outcome;
     executor.executeTargetingPointer(
-        ShortcutAction::keyboard(KeyCode::downArrow, command), {}, location, outcome.completion());
+        ShortcutAction::keyboard(platform::KeyCodes::downArrow, command), {}, location, outcome.completion());
     desktop.settle();
     auto posted = desktop.input().postedEvents();
     ASSERT_EQ(posted.size(), 2);
@@ -354,8 +354,8 @@ TEST_F(BuiltInActionExecutorTest, FinderPointerActionSendsNothingWhenTheClickCan
         if (c.fault)
             desktop.input().setFault(*c.fault, true);
         Outcome outcome;
-        executor.executeTargetingPointer(
-            ShortcutAction::keyboard(KeyCode::deleteKey, command), {}, QPointF(5, 5), outcome.completion());
+        executor.executeTargetingPointer(ShortcutAction::keyboard(platform::KeyCodes::deleteKey, command), {},
+            QPointF(5, 5), outcome.completion());
         desktop.advance(1);
         EXPECT_EQ(outcome.results(), Results{Failure::pointerTargetFailed()});
         EXPECT_TRUE(desktop.input().postedEvents().isEmpty());

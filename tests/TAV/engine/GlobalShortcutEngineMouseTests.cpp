@@ -118,7 +118,7 @@ TEST_F(GlobalShortcutEngineMouseTest, TheReleaseOfASwallowedPressStaysSwallowedW
 TEST_F(GlobalShortcutEngineMouseTest, InFinderAMiddleClickFirstClicksWhereItWasPressed)
 {
     const ShortcutBinding open = makeBinding(ShortcutTrigger::mouse(2, {}),
-        ShortcutAction::keyboard(KeyCode::downArrow, ShortcutModifiers::command));
+        ShortcutAction::keyboard(platform::KeyCodes::downArrow, ShortcutModifiers::command));
     startWith({open});
     const qint32 editor = desktop.workspace().launch(QStringLiteral("com.example.Editor"));
     const struct {

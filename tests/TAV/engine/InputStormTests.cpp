@@ -23,8 +23,9 @@ namespace {
 QList<ShortcutBinding> stormShortcuts(quint32 seed)
 {
     QList<ShortcutBinding> list = test::mixedShortcuts(300, seed);
-    ShortcutBinding hyper = test::makeBinding(ShortcutTrigger::keyboard({KeyCode::section, 40}, {}),
-        ShortcutAction::simple(ShortcutAction::Kind::hyperOutput), QStringLiteral("Hyper"));
+    ShortcutBinding hyper
+        = test::makeBinding(ShortcutTrigger::keyboard({platform::KeyCodes::section, 40}, {}),
+            ShortcutAction::simple(ShortcutAction::Kind::hyperOutput), QStringLiteral("Hyper"));
     hyper.triggerInterpretation = ShortcutTriggerInterpretation::sectionAsHyper();
     list.append(hyper);
     list.append(test::makeBinding(ShortcutTrigger::modifiersOnly(ShortcutModifiers::function),

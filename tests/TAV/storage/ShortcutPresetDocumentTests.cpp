@@ -321,8 +321,8 @@ TEST(ShortcutPresetDocument, OlderVersionsLoseFoldersAndFiling)
 
 TEST(ShortcutPresetDocument, ImportedShortcutsAreNormalisedAndReadLeniently)
 {
-    ShortcutBinding hyper = makeBinding(
-        ShortcutTrigger::keyboard({KeyCode::section, 0}, {}), ShortcutAction::keyboard(11, M::command));
+    ShortcutBinding hyper = makeBinding(ShortcutTrigger::keyboard({platform::KeyCodes::section, 0}, {}),
+        ShortcutAction::keyboard(11, M::command));
     hyper.triggerInterpretation = ShortcutTriggerInterpretation::sectionAsHyper();
     QJsonObject document = documentObject({{}, {hyper, keyBinding(2)}});
     // A shortcut's own date in the wrong form damages only that shortcut.

@@ -1,8 +1,8 @@
-// The load, recovery and save policy shared by every data collection. It lives
-// here once, over PersistenceCollection's slots, rather than in a template per
-// collection type.
+// SecurePersistenceFile's load, recovery and save policy, shared by every data
+// collection. It lives here once, over PersistenceCollection's slots, rather
+// than in a template per collection type; SecurePersistenceFile.cpp keeps the
+// file system steps it is built from.
 #include "TAV/storage/PersistenceLoadResult.h"
-
 #include "TAV/storage/SecurePersistenceFile.h"
 
 #include <QFile>
