@@ -17,9 +17,6 @@ namespace {
 const QString preparingText = QStringLiteral("Preparing TAV…");
 const QString capturePausedText = QStringLiteral("TAV capture is paused while you edit.");
 const QString requestingAccessText = QStringLiteral("Requesting access for this exact running TAV build…");
-const QString tapFailedText = QStringLiteral(
-    "macOS reports both permissions are enabled, but TAV could not begin monitoring input. Quit and reopen "
-    "TAV, then review its two privacy entries if the problem continues.");
 const QString recorderFailedText = QStringLiteral("Protected shortcut recording could not start.");
 const QString deletionCompletedText = QStringLiteral("TAV completed an interrupted folder deletion safely.");
 const QString folderReferencesMovedText
@@ -442,7 +439,7 @@ void TAVController::refreshRuntimeState(bool force)
     } else {
         setPermissionState(PermissionState::required);
         setNeedsAccessRepair(true);
-        showRuntimeStatus({StatusKind::error, tapFailedText});
+        showRuntimeStatus({StatusKind::error, permissions.monitoringFailureText()});
     }
 }
 
@@ -576,14 +573,8 @@ void TAVController::applyListenerStatus(bool isActive, const std::optional<QStri
     setPermissionState(PermissionState::required);
     setNeedsAccessRepair(permissions.bothGranted());
     const bool oneGranted = permissions.listenEventAccess || permissions.postEventAccess;
-    QString text;
-    if (message)
-        text = *message;
-    else if (permissions.bothGranted())
-        text = tapFailedText;
-    else
-        text = permissions.summaryText();
-    showRuntimeStatus({oneGranted ? StatusKind::error : StatusKind::warning, text});
+    showRuntimeStatus({oneGranted ? StatusKind::error : StatusKind::warning,
+        message.value_or(permissions.monitoringFailureText())});
 }
 
 void TAVController::showActionStatus(const QUuid& bindingID)

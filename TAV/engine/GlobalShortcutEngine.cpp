@@ -215,9 +215,6 @@ const QString statusDisabledAgain
     = QStringLiteral("macOS disabled TAV's keyboard and mouse monitoring again after recovery.");
 const QString statusNotRestored = QStringLiteral(
     "macOS would not restore TAV's keyboard and mouse monitoring after it stopped responding.");
-const QString statusRefusedDespitePermissions = QStringLiteral(
-    "macOS reports both permissions are enabled, but TAV could not begin monitoring input. Quit and reopen "
-    "TAV, then review its two privacy entries if the problem continues.");
 const QString statusNoRunLoopSource
     = QStringLiteral("TAV could not start monitoring keyboard and mouse input.");
 const QString statusDisabledImmediately
@@ -530,8 +527,7 @@ bool GlobalShortcutEngine::installEventTap()
     if (!tap) {
         const TAVPermissionSnapshot permissions{
             m_inputAccess.preflightListenAccess(), m_inputAccess.preflightPostAccess()};
-        reportStatus(
-            false, permissions.bothGranted() ? statusRefusedDespitePermissions : permissions.summaryText());
+        reportStatus(false, permissions.monitoringFailureText());
         return false;
     }
     if (!tap->attach(m_eventThread->runLoop())) {

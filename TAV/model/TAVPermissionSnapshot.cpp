@@ -57,4 +57,13 @@ QString TAVPermissionSnapshot::summaryText() const
         + QStringLiteral(". Enable the missing access in System Settings, then return to TAV.");
 }
 
+QString TAVPermissionSnapshot::monitoringFailureText() const
+{
+    if (!bothGranted())
+        return summaryText();
+    return QStringLiteral("macOS reports both permissions are enabled, but TAV could not begin monitoring "
+                          "input. Quit and reopen "
+                          "TAV, then review its two privacy entries if the problem continues.");
+}
+
 } // namespace tav

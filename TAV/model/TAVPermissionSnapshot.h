@@ -28,6 +28,9 @@ struct TAVPermissionSnapshot {
     QList<TAVPermissionKind> missingKinds() const;
     /// What the user still has to allow. Meant for a reading with at least one permission missing.
     QString summaryText() const;
+    /// Why input monitoring is not running when it could not be started: with both permissions
+    /// granted, that the system refused it anyway; otherwise the summary.
+    QString monitoringFailureText() const;
 
     bool operator==(const TAVPermissionSnapshot&) const = default;
 };

@@ -26,10 +26,16 @@ TEST(TAVPermissionSnapshot, MissingKindsAndSummaryForEachReading)
     for (const auto& c : cases) {
         EXPECT_EQ(c.snapshot.missingKinds(), c.missing) << c.summary;
         EXPECT_EQ(c.snapshot.summaryText(), QString::fromUtf8(c.summary));
+        // A failed start with a permission missing is explained by what is missing.
+        EXPECT_EQ(c.snapshot.monitoringFailureText(), QString::fromUtf8(c.summary));
         EXPECT_FALSE(c.snapshot.bothGranted());
     }
     EXPECT_TRUE((TAVPermissionSnapshot{true, true}).missingKinds().isEmpty());
     EXPECT_TRUE((TAVPermissionSnapshot{true, true}).bothGranted());
+    EXPECT_EQ((TAVPermissionSnapshot{true, true}).monitoringFailureText(),
+        QStringLiteral(
+            "macOS reports both permissions are enabled, but TAV could not begin monitoring input. "
+            "Quit and reopen TAV, then review its two privacy entries if the problem continues."));
 }
 
 TEST(TAVPermissionKind, RawValuesAndDisplayNamesInDeclaredOrder)
