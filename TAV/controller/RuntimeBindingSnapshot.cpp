@@ -5,23 +5,14 @@
 namespace tav {
 
 RuntimeBindingSnapshot::RuntimeBindingSnapshot(const ShortcutBinding& binding)
-    : id(binding.id)
-    , trigger(binding.trigger)
-    , triggerInterpretation(binding.triggerInterpretation)
-    , activationMode(binding.activationMode)
-    , holdDuration(binding.holdDuration)
-    , applicationScope(binding.applicationScope)
-    , action(binding.action)
-    , isEnabled(binding.isEnabled)
+    : ShortcutBehavior(binding)
+    , id(binding.id)
 {
 }
 
 size_t qHash(const RuntimeBindingSnapshot& s, size_t seed) noexcept
 {
-    // 0 and -0 compare equal, so they must hash alike.
-    const double holdDuration = s.holdDuration == 0 ? 0.0 : s.holdDuration;
-    return qHashMulti(seed, s.id, s.trigger, s.triggerInterpretation, s.activationMode, holdDuration,
-        s.applicationScope, s.action, s.isEnabled);
+    return qHashMulti(seed, s.id, static_cast<const ShortcutBehavior&>(s));
 }
 
 namespace {

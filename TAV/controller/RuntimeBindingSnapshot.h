@@ -9,15 +9,8 @@ namespace tav {
 
 /// Everything of a shortcut that affects matching and execution. Equality ignores the letter
 /// case of scope bundle identifiers and the applications' display names, like the scope's own.
-struct RuntimeBindingSnapshot {
+struct RuntimeBindingSnapshot : ShortcutBehavior {
     QUuid id;
-    ShortcutTrigger trigger;
-    ShortcutTriggerInterpretation triggerInterpretation;
-    ShortcutActivationMode activationMode = ShortcutActivationMode::normalPress;
-    double holdDuration = 1.0;
-    ShortcutApplicationScope applicationScope;
-    ShortcutAction action;
-    bool isEnabled = true;
 
     RuntimeBindingSnapshot() = default;
     explicit RuntimeBindingSnapshot(const ShortcutBinding& binding);

@@ -47,8 +47,7 @@ private:
         SnapshotCounts counts;
         counts.reserve(m_bindings.size());
         for (const ShortcutBinding& b : m_bindings) {
-            PresetSnapshot s{b.name, b.trigger, b.triggerInterpretation, b.activationMode, b.holdDuration,
-                b.applicationScope, b.action, b.isEnabled, std::nullopt};
+            PresetSnapshot s{static_cast<const ShortcutBehavior&>(b), b.name, std::nullopt};
             if (b.folderID) {
                 const auto found = folderByID.constFind(*b.folderID);
                 if (found != folderByID.constEnd())
@@ -130,10 +129,7 @@ size_t qHash(const TAVDerivedState::FolderSnapshot& s, size_t seed) noexcept
 
 size_t qHash(const TAVDerivedState::PresetSnapshot& s, size_t seed) noexcept
 {
-    // 0 and -0 compare equal, so they must hash alike.
-    const double holdDuration = s.holdDuration == 0 ? 0.0 : s.holdDuration;
-    seed = qHashMulti(seed, s.name, s.trigger, s.triggerInterpretation, s.activationMode, holdDuration,
-        s.applicationScope, s.action, s.isEnabled, s.folder.has_value());
+    seed = qHashMulti(seed, static_cast<const ShortcutBehavior&>(s), s.name, s.folder.has_value());
     return s.folder ? qHash(*s.folder, seed) : seed;
 }
 

@@ -25,15 +25,8 @@ struct TAVDerivedState {
     /// A shortcut as the layout comparison sees it: no id or creation time, and its folder
     /// by name and position instead of by id. Scope equality ignores bundle-identifier case
     /// and display names.
-    struct PresetSnapshot {
+    struct PresetSnapshot : ShortcutBehavior {
         QString name;
-        ShortcutTrigger trigger;
-        ShortcutTriggerInterpretation triggerInterpretation;
-        ShortcutActivationMode activationMode = ShortcutActivationMode::normalPress;
-        double holdDuration = 1.0;
-        ShortcutApplicationScope applicationScope;
-        ShortcutAction action;
-        bool isEnabled = true;
         /// Absent for "My Shortcuts" and for a folder id that names no folder of the layout.
         std::optional<FolderSnapshot> folder;
         bool operator==(const PresetSnapshot&) const = default;

@@ -499,10 +499,8 @@ bool ShortcutBinding::isFinderPointerTargetAction() const
 
 bool ShortcutBinding::operator==(const ShortcutBinding& o) const
 {
-    return id == o.id && name == o.name && trigger == o.trigger
-        && triggerInterpretation == o.triggerInterpretation && activationMode == o.activationMode
-        && holdDuration == o.holdDuration && applicationScope == o.applicationScope && action == o.action
-        && isEnabled == o.isEnabled && folderID == o.folderID && createdAt == o.createdAt;
+    return id == o.id && name == o.name && static_cast<const ShortcutBehavior&>(*this) == o
+        && folderID == o.folderID && createdAt == o.createdAt;
 }
 
 // MARK: ShortcutBinding identity and matching
@@ -719,11 +717,9 @@ size_t qHash(const ShortcutApplicationScope& scope, size_t seed) noexcept
     return h.seed;
 }
 
-size_t qHash(const ShortcutBinding& b, size_t seed) noexcept
+size_t qHash(const ShortcutBehavior& b, size_t seed) noexcept
 {
     HashFeed h{seed};
-    h.add(b.id);
-    h.add(b.name);
     h.add(b.trigger);
     h.add(b.triggerInterpretation);
     h.add(b.activationMode);
@@ -731,6 +727,15 @@ size_t qHash(const ShortcutBinding& b, size_t seed) noexcept
     h.add(b.applicationScope);
     h.add(b.action);
     h.add(b.isEnabled);
+    return h.seed;
+}
+
+size_t qHash(const ShortcutBinding& b, size_t seed) noexcept
+{
+    HashFeed h{seed};
+    h.add(b.id);
+    h.add(b.name);
+    h.add(static_cast<const ShortcutBehavior&>(b));
     h.addOptional(b.folderID);
     h.add(b.createdAt == 0 ? 0.0 : b.createdAt);
     return h.seed;

@@ -208,10 +208,11 @@ struct ShortcutApplicationScope {
 
 struct ShortcutInputIdentity;
 
-/// One user shortcut.
-struct ShortcutBinding {
-    QUuid id;
-    QString name;
+/// What a shortcut fires on and does, and whether it is on: everything of it that the engine
+/// matches and performs. The shortcut, the engine-relevant snapshot and the layout comparison
+/// each hold this one value, so a field added here reaches every equality and hash that decides
+/// whether a change concerns the engine or the active preset.
+struct ShortcutBehavior {
     ShortcutTrigger trigger;
     ShortcutTriggerInterpretation triggerInterpretation;
     ShortcutActivationMode activationMode = ShortcutActivationMode::normalPress;
@@ -219,6 +220,14 @@ struct ShortcutBinding {
     ShortcutApplicationScope applicationScope;
     ShortcutAction action;
     bool isEnabled = true;
+
+    bool operator==(const ShortcutBehavior&) const = default;
+};
+
+/// One user shortcut.
+struct ShortcutBinding : ShortcutBehavior {
+    QUuid id;
+    QString name;
     /// Absent: the root list "My Shortcuts".
     std::optional<QUuid> folderID;
     ReferenceDate createdAt = 0;
@@ -285,6 +294,7 @@ size_t qHash(const ShortcutAction& a, size_t seed = 0) noexcept;
 size_t qHash(ShortcutActivationMode mode, size_t seed = 0) noexcept;
 size_t qHash(const ShortcutApplication& app, size_t seed = 0) noexcept;
 size_t qHash(const ShortcutApplicationScope& scope, size_t seed = 0) noexcept;
+size_t qHash(const ShortcutBehavior& b, size_t seed = 0) noexcept;
 size_t qHash(const ShortcutBinding& b, size_t seed = 0) noexcept;
 
 } // namespace tav
