@@ -636,7 +636,27 @@ std::optional<TAVController::ShortcutConflict> TAVController::firstConflictingSh
     return std::nullopt;
 }
 
-bool TAVController::saveShortcuts(const QList<ShortcutBinding>& bindings)
+std::optional<ShortcutBinding> TAVController::activeConflictingShortcut(
+    const QList<ShortcutBinding>& bindings, const std::optional<QUuid>& changedID)
+{
+    const std::optional<ShortcutConflict> first = firstConflictingShortcut(bindings);
+    if (!first || !changedID)
+        return first ? std::optional(first->earlierShortcut) : std::nullopt;
+    const qsizetype changed = indexOfID(bindings, *changedID);
+    if (changed < 0)
+        return first->earlierShortcut;
+    // The changed shortcut claims its keys first, so any later visit that collides with it,
+    // earlier or later in the list, names its partner.
+    ShortcutConflictWalk walk;
+    walk.visit(bindings[changed], changed);
+    for (qsizetype position = 0; position < bindings.size(); ++position) {
+        if (position != changed && walk.visit(bindings[position], position) == changed)
+            return bindings[position];
+    }
+    return first->earlierShortcut;
+}
+
+bool TAVController::saveShortcuts(const QList<ShortcutBinding>& bindings, const std::optional<QUuid>& changedID)
 {
     if (m_shortcutWritesBlocked) {
         setStatus({StatusKind::error, shortcutsReadOnlyText});
@@ -651,9 +671,8 @@ bool TAVController::saveShortcuts(const QList<ShortcutBinding>& bindings)
         setStatus({StatusKind::error, invalidShortcutText});
         return false;
     }
-    if (const std::optional<ShortcutConflict> conflict = firstConflictingShortcut(bindings)) {
-        // The earlier shortcut is the one already active; the later one is the one being saved.
-        setStatus({StatusKind::error, conflictText(conflict->earlierShortcut.name)});
+    if (const std::optional<ShortcutBinding> active = activeConflictingShortcut(bindings, changedID)) {
+        setStatus({StatusKind::error, conflictText(active->name)});
         return false;
     }
     const bool unchanged = runtimeBindingsUnchanged(m_bindings, bindings);
@@ -686,7 +705,7 @@ std::optional<QString> TAVController::addShortcut(ShortcutBinding binding)
     // The folder may have been deleted while the editor was open.
     if (binding.folderID && indexOfID(m_folders, *binding.folderID) < 0)
         binding.folderID.reset();
-    if (!saveShortcuts(m_bindings + QList<ShortcutBinding>{binding}))
+    if (!saveShortcuts(m_bindings + QList<ShortcutBinding>{binding}, binding.id))
         return m_status.message;
     setStatus({StatusKind::success, QStringLiteral("Shortcut added and active.")});
     return std::nullopt;
@@ -699,9 +718,10 @@ std::optional<QString> TAVController::updateShortcut(ShortcutBinding binding)
         return editedShortcutMissingText;
     // Editing never moves a shortcut between folders.
     binding.folderID = m_bindings[index].folderID;
+    const QUuid changedID = binding.id;
     QList<ShortcutBinding> updated = m_bindings;
     updated[index] = std::move(binding);
-    if (!saveShortcuts(updated))
+    if (!saveShortcuts(updated, changedID))
         return m_status.message;
     setStatus({StatusKind::success, QStringLiteral("Shortcut updated.")});
     return std::nullopt;
@@ -724,7 +744,7 @@ void TAVController::setShortcutEnabled(const QUuid& id, bool isEnabled)
         return;
     QList<ShortcutBinding> updated = m_bindings;
     updated[index].isEnabled = isEnabled;
-    if (saveShortcuts(updated))
+    if (saveShortcuts(updated, id))
         setStatus({StatusKind::ready,
             isEnabled ? QStringLiteral("Shortcut enabled.") : QStringLiteral("Shortcut paused.")});
 }

@@ -152,8 +152,9 @@ public:
     };
 
     /// The one shortcut commit: checks, writes, publishes and hands the list to the engine.
-    /// A refusal leaves everything as it was and its text on the status line.
-    bool saveShortcuts(const QList<ShortcutBinding>& bindings);
+    /// A refusal leaves everything as it was and its text on the status line. `changedID` is the
+    /// shortcut an edit changed, so that a conflict names the other shortcut of the pair.
+    bool saveShortcuts(const QList<ShortcutBinding>& bindings, const std::optional<QUuid>& changedID = std::nullopt);
     /// Absent on success, else the refusal's text.
     std::optional<QString> addShortcut(ShortcutBinding binding);
     /// Absent on success, else the refusal's text. The shortcut keeps its stored folder.
@@ -172,6 +173,11 @@ public:
     std::optional<ShortcutFolder> folder(const QUuid& id) const;
     /// The first enabled shortcut, in list order, whose trigger an earlier enabled one already holds.
     static std::optional<ShortcutConflict> firstConflictingShortcut(const QList<ShortcutBinding>& bindings);
+    /// The shortcut a refused commit names as already active: the other one of a conflicting pair
+    /// that holds the shortcut the user changed, wherever it stands in the list; without a changed
+    /// shortcut in a pair, the earlier one of the first pair. Absent when nothing conflicts.
+    static std::optional<ShortcutBinding> activeConflictingShortcut(
+        const QList<ShortcutBinding>& bindings, const std::optional<QUuid>& changedID);
     /// The list with the slots of one folder group filled from `group` in order; unchanged when
     /// the group's size does not match.
     QList<ShortcutBinding> reorderedShortcuts(

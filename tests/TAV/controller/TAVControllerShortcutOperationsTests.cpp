@@ -172,6 +172,50 @@ TEST_F(ShortcutOperations, AddShortcutReturnsTheRefusalText)
     EXPECT_FALSE(c.bindings()[1].isEnabled);
 }
 
+TEST_F(ShortcutOperations, AConflictNamesTheShortcutTheChangeDidNotTouch)
+{
+    // Copy stands first and Paste second; each case makes one of them collide with the other.
+    ShortcutBinding pausedCopy = copy;
+    pausedCopy.isEnabled = false;
+    ShortcutBinding copyOnPasteKey = keyShortcut(9, QStringLiteral("Copy"));
+    copyOnPasteKey.id = copy.id;
+    ShortcutBinding pasteOnCopyKey = keyShortcut(8, QStringLiteral("Paste"));
+    pasteOnCopyKey.id = paste.id;
+    ShortcutBinding pausedPasteOnCopyKey = pasteOnCopyKey;
+    pausedPasteOnCopyKey.isEnabled = false;
+    const struct {
+        const char* label;
+        QList<ShortcutBinding> stored;
+        std::function<void(TAVController&)> change;
+        const char* named;
+    } cases[] = {
+        {"add, the new one last", {copy, paste},
+            [](TAVController& c) { c.addShortcut(keyShortcut(8, QStringLiteral("Twin"))); }, "Copy"},
+        {"edit the earlier one", {copy, paste}, [&](TAVController& c) { c.updateShortcut(copyOnPasteKey); },
+            "Paste"},
+        {"edit the later one", {copy, paste}, [&](TAVController& c) { c.updateShortcut(pasteOnCopyKey); },
+            "Copy"},
+        {"enable the earlier one", {pausedCopy, pasteOnCopyKey},
+            [&](TAVController& c) { c.setShortcutEnabled(copy.id, true); }, "Paste"},
+        {"enable the later one", {copy, pausedPasteOnCopyKey},
+            [&](TAVController& c) { c.setShortcutEnabled(paste.id, true); }, "Copy"},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.label);
+        QDir(dataDirectory).removeRecursively();
+        writeShortcuts(testCase.stored);
+        TAVController& c = started();
+        testCase.change(c);
+        EXPECT_EQ(c.statusLine(), (StatusLine{StatusKind::error, conflictWith(QString::fromLatin1(testCase.named))}));
+    }
+    // Without a changed shortcut to go by, the commit names the earlier one of the pair.
+    QDir(dataDirectory).removeRecursively();
+    writeShortcuts({copy, paste});
+    TAVController& c = started();
+    EXPECT_FALSE(c.saveShortcuts({copy, pasteOnCopyKey}));
+    EXPECT_EQ(c.statusLine(), (StatusLine{StatusKind::error, conflictWith(QStringLiteral("Copy"))}));
+}
+
 TEST_F(ShortcutOperations, TheLimitBindsOnlyGrowth)
 {
     QList<ShortcutBinding> full = mixedShortcuts(2000);
