@@ -231,8 +231,7 @@ void TAVController::loadStoredData()
             if (m_finishPendingFolderDeletion(m_store, m_folderStore, loads))
                 startup.add(deletionCompletedText, StatusKind::warning);
         } catch (const std::exception& error) {
-            m_shortcutWritesBlocked = true;
-            m_folderWritesBlocked = true;
+            blockWrites(true, true, false);
             startup.add(persistenceErrorDescription(error), StatusKind::error);
         }
         // The completion's own loads may have repaired or recovered a file; that is news too.
@@ -245,15 +244,14 @@ void TAVController::loadStoredData()
     publishFolders(folders.value.value_or(QList<ShortcutFolder>{}));
     startup.add(reportOf(folders));
     if (isUnusable(folders.state)) {
-        m_folderWritesBlocked = true;
-        m_shortcutWritesBlocked = true;
+        blockWrites(true, true, false);
     }
 
     const PersistenceLoadResult<QList<ShortcutBinding>> shortcuts = m_store.load();
     const QList<ShortcutBinding> loaded = shortcuts.value.value_or(QList<ShortcutBinding>{});
     startup.add(reportOf(shortcuts));
     if (isUnusable(shortcuts.state))
-        m_shortcutWritesBlocked = true;
+        blockWrites(true, false, false);
 
     if (m_folderWritesBlocked) {
         // Folders that could not be loaded may still exist on disk; their shortcuts keep them.
@@ -269,7 +267,7 @@ void TAVController::loadStoredData()
                 m_store.save(repaired, PersistenceFaultPoint::writePrimary);
                 startup.add(folderReferencesMovedText, startup.kind.value_or(StatusKind::warning));
             } catch (const std::exception& error) {
-                m_shortcutWritesBlocked = true;
+                blockWrites(true, false, false);
                 startup.add(folderRepairUnsavedText + persistenceErrorDescription(error), StatusKind::error);
             }
         }
@@ -280,9 +278,9 @@ void TAVController::loadStoredData()
     publishCustomPresets(presets.value.value_or(QList<ShortcutPreset>{}));
     startup.add(reportOf(presets));
     if (isUnusable(presets.state))
-        m_presetWritesBlocked = true;
+        blockWrites(false, false, true);
 
-    m_persistentPersistenceStatus = startup.status();
+    setPersistentPersistenceStatus(startup.status());
     if (m_persistentPersistenceStatus)
         setStatus(*m_persistentPersistenceStatus);
 }
@@ -615,11 +613,29 @@ void TAVController::resetActionStatus(bool listenerActive)
     setLastTriggeredBindingID(std::nullopt);
 }
 
+void TAVController::setPersistentPersistenceStatus(std::optional<StatusLine> status)
+{
+    if (std::exchange(m_persistentPersistenceStatus, status) != status)
+        emit persistentPersistenceStatusChanged();
+}
+
+void TAVController::blockWrites(bool shortcuts, bool folders, bool presets)
+{
+    // Blocks are only ever added during a run; each lasts until the next start-up.
+    const bool changed = (shortcuts && !m_shortcutWritesBlocked) || (folders && !m_folderWritesBlocked)
+        || (presets && !m_presetWritesBlocked);
+    m_shortcutWritesBlocked = m_shortcutWritesBlocked || shortcuts;
+    m_folderWritesBlocked = m_folderWritesBlocked || folders;
+    m_presetWritesBlocked = m_presetWritesBlocked || presets;
+    if (changed)
+        emit writeBlocksChanged();
+}
+
 void TAVController::dismissPersistenceNotice()
 {
     if (!isDismissable(m_persistentPersistenceStatus))
         return;
-    m_persistentPersistenceStatus.reset();
+    setPersistentPersistenceStatus(std::nullopt);
     refreshRuntimeState(false);
 }
 
@@ -1020,10 +1036,8 @@ bool TAVController::deleteFolder(const QUuid& id)
     } catch (const std::exception& error) {
         // Past the marker the files may already hold part of the deletion. Writing the layout on
         // screen now would undo it, so writes stay blocked until the next start-up finishes it.
-        if (markerWritten) {
-            m_shortcutWritesBlocked = true;
-            m_folderWritesBlocked = true;
-        }
+        if (markerWritten)
+            blockWrites(true, true, false);
         setStatus({StatusKind::error, deletionFailedText + persistenceErrorDescription(error)});
         return false;
     }
@@ -1073,10 +1087,9 @@ bool TAVController::applyLayout(const QList<ShortcutFolder>& folders, const QLis
             setStatus({StatusKind::error, layoutRestoredText});
         } catch (const std::exception& rollbackError) {
             // The two files no longer belong together; nothing may be written over them this run.
-            m_shortcutWritesBlocked = true;
-            m_folderWritesBlocked = true;
-            m_persistentPersistenceStatus = StatusLine{
-                StatusKind::error, layoutRollbackFailedText + persistenceErrorDescription(rollbackError)};
+            blockWrites(true, true, false);
+            setPersistentPersistenceStatus(StatusLine{
+                StatusKind::error, layoutRollbackFailedText + persistenceErrorDescription(rollbackError)});
             setStatus(*m_persistentPersistenceStatus);
         }
         return false;

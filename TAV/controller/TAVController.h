@@ -240,6 +240,9 @@ signals:
     void lastTriggeredBindingIDChanged();
     void needsAccessRepairChanged(bool needsRepair);
     void derivedStateChanged();
+    void persistentPersistenceStatusChanged();
+    /// A store became read-only for the rest of the run.
+    void writeBlocksChanged();
 
 private:
     struct StartupNotes;
@@ -256,6 +259,8 @@ private:
     void pollPermissions(const std::shared_ptr<PermissionPoll>& poll, TAVPermissionSnapshot pair, int check);
     void cancelPermissionPolling();
 
+    void setPersistentPersistenceStatus(std::optional<StatusLine> status);
+    void blockWrites(bool shortcuts, bool folders, bool presets);
     void handleListenerStatusChange(bool isActive, const std::optional<QString>& message);
     void scheduleActionStatus(const QUuid& bindingID);
     void handleActionFailure(const QUuid& bindingID, const QString& message);

@@ -6,6 +6,7 @@
 #include "support/OperationsFixture.h"
 #include "support/PresetErrors.h"
 
+#include <QSignalSpy>
 #include <gmock/gmock.h>
 
 namespace tav::test {
@@ -166,8 +167,13 @@ TEST_F(PresetOperations, AFailedRollBackMakesTheLayoutReadOnlyForTheRun)
     TAVController& c = started(folders, bindings);
     shortcutWrites.remaining = 0;
     folderWrites.remaining = 1; // the new folders are written, the roll-back is not
+    QSignalSpy statusChanges(&c, &TAVController::persistentPersistenceStatusChanged);
+    QSignalSpy blockChanges(&c, &TAVController::writeBlocksChanged);
 
     c.clearLayout();
+    // The windows follow both without polling.
+    EXPECT_EQ(statusChanges.count(), 1);
+    EXPECT_EQ(blockChanges.count(), 1);
 
     const StatusLine persistent{StatusKind::error,
         QStringLiteral("TAV could not finish or roll back the preset layout safely: ") + injectedFailure};
@@ -193,6 +199,8 @@ TEST_F(PresetOperations, AFailedRollBackMakesTheLayoutReadOnlyForTheRun)
     EXPECT_EQ(c.statusLine(), persistent);
     c.dismissPersistenceNotice();
     EXPECT_EQ(c.persistentPersistenceStatus(), persistent);
+    EXPECT_EQ(statusChanges.count(), 1);
+    EXPECT_EQ(blockChanges.count(), 1);
 }
 
 TEST_F(PresetOperations, ClearingEmptiesTheLayoutAndKeepsCustomPresets)

@@ -162,8 +162,10 @@ TEST_F(ControllerStatus, OnlyAPersistentWarningCanBeDismissed)
 
     writeFoldersFile(false);
     TAVController& repaired = startedController();
+    QSignalSpy statusChanges(&repaired, &TAVController::persistentPersistenceStatusChanged);
     repaired.dismissPersistenceNotice();
     EXPECT_EQ(repaired.persistentPersistenceStatus(), std::nullopt);
+    EXPECT_EQ(statusChanges.count(), 1);
     EXPECT_EQ(repaired.statusLine(), listeningLine);
     EXPECT_EQ(engine->takeCalls(),
         (QStringList{QStringLiteral("updateBindings(2)"), QStringLiteral("isEventTapEnabled")}));
