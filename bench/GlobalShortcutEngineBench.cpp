@@ -12,7 +12,7 @@
 #include "TAV/engine/GlobalShortcutEngine.h"
 #include "platform/sim/VirtualDesktop.h"
 
-#include "support/EngineOutputs.h"
+#include "support/EngineOnDesktop.h"
 #include "support/MixedShortcuts.h"
 
 #include <benchmark/benchmark.h>
@@ -182,17 +182,14 @@ private:
     EventTaps& m_taps;
 };
 
-struct EngineOnDesktop {
-    explicit EngineOnDesktop(const QList<ShortcutBinding>& bindings)
+// The engine on the virtual desktop, its tap callback in the bench's hands.
+struct EngineOnEventThread : test::EngineOnDesktop {
+    explicit EngineOnEventThread(const QList<ShortcutBinding>& bindings)
+        : EngineOnDesktop(OwnServices{})
     {
-        const Platform p = desktop.platform();
-        engine = GlobalShortcutEngine::make(Platform{p.scheduler, taps, p.eventPosting, p.inputAccess,
-                                                p.workspace, p.inputSources, p.audioOutput},
-            test::engineOutputs(desktop));
-        if (!engine->start() || !taps.callbackForBench || !taps.eventThread)
+        makeEngine(taps, desktop.input());
+        if (!startWith(bindings) || !taps.callbackForBench || !taps.eventThread)
             std::abort();
-        engine->updateBindings(bindings);
-        desktop.settle();
     }
 
     // Runs `work` as one task on the event thread and waits for it (and for what it chains).
@@ -206,9 +203,7 @@ struct EngineOnDesktop {
 
     TapDecision call(InputEvent& event) { return taps.callbackForBench(event); }
 
-    sim::VirtualDesktop desktop;
-    CapturingTaps taps{desktop.input()};
-    std::shared_ptr<GlobalShortcutEngine> engine;
+    CapturingTaps& taps = keep<CapturingTaps>(desktop.input());
 };
 
 // MARK: Figures
@@ -246,8 +241,8 @@ struct Samples {
 
 // Times `step` (one event or one pair) batchSize times per iteration on the event thread;
 // `prepare` runs untimed before each step.
-void measureOnEventThread(benchmark::State& state, EngineOnDesktop& e, const std::function<void()>& prepare,
-    const std::function<void()>& step)
+void measureOnEventThread(benchmark::State& state, EngineOnEventThread& e,
+    const std::function<void()>& prepare, const std::function<void()>& step)
 {
     Samples samples;
     for (auto _ : state) {
@@ -320,7 +315,7 @@ void setCommon(benchmark::State& state, int shortcuts)
 
 void BM_Engine_UnmatchedKeyDownUp(benchmark::State& state)
 {
-    EngineOnDesktop e(mixed2000());
+    EngineOnEventThread e(mixed2000());
     InputEvent down, up;
     measureOnEventThread(
         state, e,
@@ -337,7 +332,7 @@ void BM_Engine_UnmatchedKeyDownUp(benchmark::State& state)
 
 void BM_Engine_Autorepeat(benchmark::State& state)
 {
-    EngineOnDesktop e(mixed2000());
+    EngineOnEventThread e(mixed2000());
     e.onEventThread([&](std::promise<void>& done) {
         InputEvent down = keyEvent(InputEventType::keyDown, unmatchedKeyCode);
         e.call(down);
@@ -359,7 +354,7 @@ void BM_Engine_Autorepeat(benchmark::State& state)
 void BM_Engine_FlagsChanged(benchmark::State& state)
 {
     const bool bound = state.range(0) != 0;
-    EngineOnDesktop e(mixed2000());
+    EngineOnEventThread e(mixed2000());
     InputEvent event;
     bool pressed = false;
     measureOnEventThread(
@@ -377,7 +372,7 @@ void BM_Engine_FlagsChanged(benchmark::State& state)
 
 void BM_Engine_LeftClick(benchmark::State& state)
 {
-    EngineOnDesktop e(mixed2000());
+    EngineOnEventThread e(mixed2000());
     InputEvent down, up;
     measureOnEventThread(
         state, e,
@@ -394,7 +389,7 @@ void BM_Engine_LeftClick(benchmark::State& state)
 
 void BM_Engine_Drag(benchmark::State& state)
 {
-    EngineOnDesktop e(mixed2000());
+    EngineOnEventThread e(mixed2000());
     e.onEventThread([&](std::promise<void>& done) {
         InputEvent down = mouseEvent(InputEventType::leftMouseDown);
         e.call(down);
@@ -416,7 +411,7 @@ void BM_Engine_Drag(benchmark::State& state)
 void BM_Engine_ContinuousScroll(benchmark::State& state)
 {
     const bool withScrollShortcuts = state.range(0) != 0;
-    EngineOnDesktop e(withScrollShortcuts ? mixed2000() : withoutScroll(2000));
+    EngineOnEventThread e(withScrollShortcuts ? mixed2000() : withoutScroll(2000));
     InputEvent event;
     quint64 timestamp = quint64(e.desktop.now() * 1e9);
     measureOnEventThread(
@@ -428,7 +423,7 @@ void BM_Engine_ContinuousScroll(benchmark::State& state)
 // Continuous scrolling rewritten in place into horizontal scrolling, mid-gesture.
 void BM_Engine_HorizontalRewrite(benchmark::State& state)
 {
-    EngineOnDesktop e(withExtra(2000, horizontalBinding()));
+    EngineOnEventThread e(withExtra(2000, horizontalBinding()));
     InputEvent event;
     quint64 timestamp = quint64(e.desktop.now() * 1e9);
     measureOnEventThread(
@@ -454,7 +449,7 @@ enum class ChainMode {
 
 // One press per link of a chain of event-thread tasks, so the queued execution runs between
 // presses; the release of the swallowed press is sent untimed before the next press.
-void runChain(benchmark::State& state, EngineOnDesktop& e, ChainMode mode)
+void runChain(benchmark::State& state, EngineOnEventThread& e, ChainMode mode)
 {
     Samples samples;
     Clock::time_point start;
@@ -504,7 +499,7 @@ void runChain(benchmark::State& state, EngineOnDesktop& e, ChainMode mode)
 void BM_Engine_MatchedKeyDown(benchmark::State& state)
 {
     const int count = int(state.range(0));
-    EngineOnDesktop e(withExtra(count, matchedBinding()));
+    EngineOnEventThread e(withExtra(count, matchedBinding()));
     runChain(state, e, ChainMode::callback);
     setCommon(state, count);
 }
@@ -512,7 +507,7 @@ void BM_Engine_MatchedKeyDown(benchmark::State& state)
 void BM_Engine_MatchedKeyDownThroughExecution(benchmark::State& state)
 {
     const int count = int(state.range(0));
-    EngineOnDesktop e(withExtra(count, matchedBinding()));
+    EngineOnEventThread e(withExtra(count, matchedBinding()));
     runChain(state, e, ChainMode::throughExecution);
     setCommon(state, count);
 }
@@ -520,7 +515,7 @@ void BM_Engine_MatchedKeyDownThroughExecution(benchmark::State& state)
 // The cost of the hop alone, to take off the figure above.
 void BM_Engine_TaskHop(benchmark::State& state)
 {
-    EngineOnDesktop e(mixed2000());
+    EngineOnEventThread e(mixed2000());
     runChain(state, e, ChainMode::hop);
 }
 
@@ -533,7 +528,7 @@ void BM_Engine_UpdateBindings(benchmark::State& state)
 {
     QList<ShortcutBinding> lists[2] = {mixed2000(), mixed2000()};
     lists[1][0].name = QStringLiteral("Another name for the first shortcut");
-    EngineOnDesktop e(lists[1]);
+    EngineOnEventThread e(lists[1]);
     Samples samples;
     int turn = 0;
     for (auto _ : state) {

@@ -2,7 +2,7 @@
 
 #include "platform/sim/VirtualDesktop.h"
 
-#include "support/EngineOutputs.h"
+#include "support/EngineOnDesktop.h"
 #include "support/PostedEvents.h"
 #include "support/QtPrinters.h"
 #include "support/ShortcutFixtures.h"
@@ -11,7 +11,6 @@
 
 using namespace tav;
 using namespace tav::platform;
-using tav::sim::VirtualDesktop;
 using tav::test::makeBinding;
 using Kind = ShortcutAction::Kind;
 
@@ -24,44 +23,13 @@ ShortcutBinding buttonBinding(qint64 button, ShortcutModifiers modifiers = {})
         ShortcutTrigger::mouse(button, modifiers), ShortcutAction::simple(Kind::switchInputLanguage));
 }
 
-class GlobalShortcutEngineMouseTest : public ::testing::Test {
-protected:
-    GlobalShortcutEngineMouseTest()
-    {
-        engine = GlobalShortcutEngine::make(desktop.platform(), test::engineOutputs(desktop));
-        engine->onBindingTriggered = [this](const QUuid& id) { triggered.append(id); };
-        engine->onBindingExecutionFailed = [this](const QUuid& id, const QString& message) {
-            failures.append({id, message});
-        };
-    }
-
-    void startWith(const QList<ShortcutBinding>& bindings)
-    {
-        engine->updateBindings(bindings);
-        ASSERT_TRUE(engine->start());
-        desktop.settle();
-    }
-
-    // What the process received since the last call.
-    QString takeDelivered(qint32 processIdentifier)
-    {
-        desktop.settle();
-        const QString text = desktop.delivered(processIdentifier);
-        desktop.workspace().clearDeliveredEvents();
-        return text;
-    }
-
-    VirtualDesktop desktop;
-    std::shared_ptr<GlobalShortcutEngine> engine;
-    QList<QUuid> triggered;
-    QList<std::pair<QUuid, QString>> failures;
-};
+class GlobalShortcutEngineMouseTest : public ::testing::Test, public test::EngineOnDesktop { };
 
 TEST_F(GlobalShortcutEngineMouseTest, AMatchedPressIsSwallowedWithItsReleaseWhileDragsAndOtherClicksPass)
 {
     const ShortcutBinding controlLeft = buttonBinding(0, ShortcutModifiers::control);
     const ShortcutBinding middle = buttonBinding(2);
-    startWith({controlLeft, middle});
+    ASSERT_TRUE(startWith({controlLeft, middle}));
     const struct {
         const char* label;
         const char* script;
@@ -90,7 +58,7 @@ TEST_F(GlobalShortcutEngineMouseTest, AMatchedPressIsSwallowedWithItsReleaseWhil
 TEST_F(GlobalShortcutEngineMouseTest, APressOfAButtonAlreadyHeldUnmatchedPassesAndItsReleaseToo)
 {
     const ShortcutBinding middle = buttonBinding(2);
-    startWith({middle});
+    ASSERT_TRUE(startWith({middle}));
     // Held with Shift, which no shortcut has; a second press without Shift while it is still down
     // must not start matching half-way.
     desktop.play(QStringLiteral("+shift +mouse2 -shift"));
@@ -106,7 +74,7 @@ TEST_F(GlobalShortcutEngineMouseTest, APressOfAButtonAlreadyHeldUnmatchedPassesA
 TEST_F(GlobalShortcutEngineMouseTest, TheReleaseOfASwallowedPressStaysSwallowedWhenTheShortcutGoes)
 {
     const ShortcutBinding middle = buttonBinding(2);
-    startWith({middle});
+    ASSERT_TRUE(startWith({middle}));
     desktop.play(QStringLiteral("+mouse2"));
     engine->updateBindings({});
     desktop.settle();
@@ -119,7 +87,7 @@ TEST_F(GlobalShortcutEngineMouseTest, InFinderAMiddleClickFirstClicksWhereItWasP
 {
     const ShortcutBinding open = makeBinding(ShortcutTrigger::mouse(2, {}),
         ShortcutAction::keyboard(platform::KeyCodes::downArrow, ShortcutModifiers::command));
-    startWith({open});
+    ASSERT_TRUE(startWith({open}));
     const qint32 editor = desktop.workspace().launch(QStringLiteral("com.example.Editor"));
     const struct {
         const char* label;
@@ -160,7 +128,7 @@ TEST_F(GlobalShortcutEngineMouseTest, AHeldButtonPicksTheLongestHoldReachedOrThe
     ShortcutBinding hold = buttonBinding(2);
     hold.activationMode = ShortcutActivationMode::holdToTrigger;
     hold.holdDuration = 1.0;
-    startWith({press, hold});
+    ASSERT_TRUE(startWith({press, hold}));
     const struct {
         const char* label;
         const char* script;
@@ -191,7 +159,7 @@ TEST_F(GlobalShortcutEngineMouseTest, AClickInterruptsAModifierOnlyPressAndAKeyS
     const ShortcutBinding sequence
         = makeBinding(ShortcutTrigger::keyboard({49, 18}, ShortcutModifiers::command),
             ShortcutAction::simple(Kind::switchInputLanguage));
-    startWith({commandAlone, sequence});
+    ASSERT_TRUE(startWith({commandAlone, sequence}));
 
     // Command-click never fires the Command-alone shortcut.
     desktop.play(QStringLiteral("+cmd +mouse2 -mouse2 -cmd"));

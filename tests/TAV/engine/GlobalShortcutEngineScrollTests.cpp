@@ -3,7 +3,7 @@
 #include "TAV/engine/SyntheticEventMarker.h"
 #include "platform/sim/VirtualDesktop.h"
 
-#include "support/EngineOutputs.h"
+#include "support/EngineOnDesktop.h"
 #include "support/PostedEvents.h"
 #include "support/QtPrinters.h"
 #include "support/ShortcutFixtures.h"
@@ -27,24 +27,9 @@ ShortcutBinding scrollBinding(Direction direction, std::optional<qint64> heldKey
     return makeBinding(ShortcutTrigger::scroll(direction, {}, heldKeyCode), ShortcutAction::simple(action));
 }
 
-class GlobalShortcutEngineScrollTest : public ::testing::Test {
+class GlobalShortcutEngineScrollTest : public ::testing::Test, public test::EngineOnDesktop {
 protected:
-    GlobalShortcutEngineScrollTest()
-    {
-        engine = GlobalShortcutEngine::make(desktop.platform(), test::engineOutputs(desktop));
-        engine->onBindingTriggered = [this](const QUuid& id) { triggered.append(id); };
-        engine->onBindingExecutionFailed = [this](const QUuid& id, const QString& message) {
-            failures.append({id, message});
-        };
-        desktop.input().setKeyRepeat(0.5, 0);
-    }
-
-    void startWith(const QList<ShortcutBinding>& bindings)
-    {
-        engine->updateBindings(bindings);
-        ASSERT_TRUE(engine->start());
-        desktop.settle();
-    }
+    GlobalShortcutEngineScrollTest() { desktop.input().setKeyRepeat(0.5, 0); }
 
     // Plays the swipe to its last event.
     void swipe(const TrackpadSwipe& swipe)
@@ -58,33 +43,13 @@ protected:
         desktop.input().wheel(lines, horizontalLines);
         desktop.settle();
     }
-
-    // What Finder received since the last call.
-    QString takeDelivered()
-    {
-        desktop.settle();
-        const QString text = desktop.delivered(desktop.finder());
-        desktop.workspace().clearDeliveredEvents();
-        return text;
-    }
-
-    qsizetype takeTriggered(const QUuid& id)
-    {
-        desktop.settle();
-        return std::exchange(triggered, {}).count(id);
-    }
-
-    VirtualDesktop desktop;
-    std::shared_ptr<GlobalShortcutEngine> engine;
-    QList<QUuid> triggered;
-    QList<std::pair<QUuid, QString>> failures;
 };
 
 TEST_F(GlobalShortcutEngineScrollTest,
     ATrackpadSwipeFiresPerTenPointsAtMostEveryTwelveHundredthsAndItsTailIsSwallowed)
 {
     const ShortcutBinding up = scrollBinding(Direction::up);
-    startWith({up});
+    ASSERT_TRUE(startWith({up}));
     const struct {
         const char* label;
         TrackpadSwipe swipe;
@@ -102,7 +67,7 @@ TEST_F(GlobalShortcutEngineScrollTest,
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         swipe(c.swipe);
-        EXPECT_EQ(takeTriggered(up.id), c.firings);
+        EXPECT_EQ(takeTriggered().count(up.id), c.firings);
         EXPECT_EQ(takeDelivered(), QString::fromUtf8(c.delivered));
         desktop.advance(1);
     }
@@ -112,14 +77,14 @@ TEST_F(GlobalShortcutEngineScrollTest,
 TEST_F(GlobalShortcutEngineScrollTest, APauseOfMoreThanThreeTenthsStartsAFreshGesture)
 {
     const ShortcutBinding up = scrollBinding(Direction::up);
-    startWith({up});
+    ASSERT_TRUE(startWith({up}));
     for (const auto& [pause, firings] : {std::pair{0.2, 1}, {0.4, 0}}) {
         SCOPED_TRACE(pause);
         // Eight points, then eight more: together they reach ten only within one gesture.
         swipe({8, 0, 2, 0.016, 0});
         desktop.advance(pause);
         swipe({8, 0, 2, 0.016, 0});
-        EXPECT_EQ(takeTriggered(up.id), firings);
+        EXPECT_EQ(takeTriggered().count(up.id), firings);
         desktop.advance(1);
     }
 }
@@ -127,13 +92,13 @@ TEST_F(GlobalShortcutEngineScrollTest, APauseOfMoreThanThreeTenthsStartsAFreshGe
 TEST_F(GlobalShortcutEngineScrollTest, WheelTicksFireEachButThoseWithinFiveHundredthsOfAFiring)
 {
     const ShortcutBinding up = scrollBinding(Direction::up);
-    startWith({up});
+    ASSERT_TRUE(startWith({up}));
     // Fires at 0, is swallowed at 0.03, fires at 0.06 and 0.5, is swallowed at 0.52.
     for (const double wait : {0.0, 0.03, 0.03, 0.44, 0.02}) {
         desktop.advance(wait);
         wheel(1);
     }
-    EXPECT_EQ(takeTriggered(up.id), 3);
+    EXPECT_EQ(takeTriggered().count(up.id), 3);
     wheel(-1);
     EXPECT_EQ(takeDelivered(), QStringLiteral("wheel:-1,0"));
 }
@@ -141,7 +106,7 @@ TEST_F(GlobalShortcutEngineScrollTest, WheelTicksFireEachButThoseWithinFiveHundr
 TEST_F(GlobalShortcutEngineScrollTest, ThrottlesCountTheScrollEventsOwnTimeStamps)
 {
     const ShortcutBinding up = scrollBinding(Direction::up);
-    startWith({up});
+    ASSERT_TRUE(startWith({up}));
     InputEvent tick;
     tick.type = InputEventType::scrollWheel;
     tick.scrollLineDeltaAxis1 = 1;
@@ -155,18 +120,18 @@ TEST_F(GlobalShortcutEngineScrollTest, ThrottlesCountTheScrollEventsOwnTimeStamp
     // Stamped 0.1 s apart although they arrive together: both fire.
     at(now + 10);
     at(now + 10.1);
-    EXPECT_EQ(takeTriggered(up.id), 2);
+    EXPECT_EQ(takeTriggered().count(up.id), 2);
     // Stamped 0.01 s apart although they arrive a second apart: the second is throttled.
     at(now + 20);
     desktop.advance(1);
     at(now + 20.01);
-    EXPECT_EQ(takeTriggered(up.id), 1);
+    EXPECT_EQ(takeTriggered().count(up.id), 1);
 }
 
 TEST_F(GlobalShortcutEngineScrollTest, TheDirectionIsTheLargerAxisUnlessARunningGestureKeepsIt)
 {
     const ShortcutBinding up = scrollBinding(Direction::up);
-    startWith({up});
+    ASSERT_TRUE(startWith({up}));
     const struct {
         const char* label;
         std::optional<double> sinceUpTick; // an up tick this long before, if any
@@ -188,10 +153,10 @@ TEST_F(GlobalShortcutEngineScrollTest, TheDirectionIsTheLargerAxisUnlessARunning
         if (c.sinceUpTick) {
             wheel(1);
             desktop.advance(*c.sinceUpTick);
-            takeTriggered(up.id);
+            takeTriggered().count(up.id);
         }
         wheel(c.vertical, c.horizontal);
-        EXPECT_EQ(takeTriggered(up.id), c.fires ? 1 : 0);
+        EXPECT_EQ(takeTriggered().count(up.id), c.fires ? 1 : 0);
         EXPECT_EQ(takeDelivered().isEmpty(), c.fires);
         desktop.advance(1);
     }
@@ -201,7 +166,7 @@ TEST_F(GlobalShortcutEngineScrollTest, OneHeldKeyIsPartOfTheTriggerAndTwoNeverMa
 {
     const ShortcutBinding plain = scrollBinding(Direction::up);
     const ShortcutBinding withA = scrollBinding(Direction::up, KeyCodes::a);
-    startWith({plain, withA});
+    ASSERT_TRUE(startWith({plain, withA}));
     const struct {
         const char* label;
         QList<qint64> held;
@@ -233,14 +198,14 @@ TEST_F(GlobalShortcutEngineScrollTest, HorizontalScrollingRewritesTheGestureAndR
 {
     const ShortcutBinding left = scrollBinding(Direction::down, std::nullopt, Kind::horizontalScrollLeft);
     const ShortcutBinding right = scrollBinding(Direction::up, std::nullopt, Kind::horizontalScrollRight);
-    startWith({left, right});
+    ASSERT_TRUE(startWith({left, right}));
 
     swipe({-60, 0, 5, 0.016, 5});
     // The momentum tail is converted too; its movement-free end matches nothing and is swallowed.
     EXPECT_EQ(takeDelivered(),
         QStringLiteral("scroll:0,12 scroll:0,12 scroll:0,12 scroll:0,12 scroll:0,12 scroll:0,0 momentum:0,6 "
                        "momentum:0,3 momentum:0,2 momentum:0,1 momentum:0,0.375"));
-    EXPECT_EQ(takeTriggered(left.id), 1);
+    EXPECT_EQ(takeTriggered().count(left.id), 1);
 
     // The fields of a rewritten trackpad event and of a rewritten wheel tick.
     desktop.advance(1);
@@ -255,7 +220,7 @@ TEST_F(GlobalShortcutEngineScrollTest, HorizontalScrollingRewritesTheGestureAndR
         std::tuple(0, 0, 0, -40, 0.0, -40.0));
     EXPECT_TRUE(point.scrollIsContinuous);
     EXPECT_EQ(point.scrollPhase, ScrollPhase::began);
-    EXPECT_EQ(takeTriggered(right.id), 1);
+    EXPECT_EQ(takeTriggered().count(right.id), 1);
     takeDelivered();
 
     // Wheel ticks: one within 0.03 s of a converted one is swallowed; all are one gesture.
@@ -267,20 +232,20 @@ TEST_F(GlobalShortcutEngineScrollTest, HorizontalScrollingRewritesTheGestureAndR
     EXPECT_EQ(std::tuple(ticks[0].event.scrollLineDeltaAxis2, ticks[0].event.scrollPointDeltaAxis2,
                   ticks[0].event.scrollFixedDeltaAxis2, ticks[0].event.scrollIsContinuous),
         std::tuple(3, 3, 3.0, false));
-    EXPECT_EQ(takeTriggered(left.id), 1);
+    EXPECT_EQ(takeTriggered().count(left.id), 1);
     takeDelivered();
 
     // A pause of 0.4 s starts a new gesture, which is reported again.
     desktop.advance(0.4);
     wheel(-1);
-    EXPECT_EQ(takeTriggered(left.id), 1);
+    EXPECT_EQ(takeTriggered().count(left.id), 1);
     EXPECT_TRUE(failures.isEmpty());
 }
 
 TEST_F(GlobalShortcutEngineScrollTest, AKeyPressedDuringAConvertedTailSwallowsTheRestOfIt)
 {
     const ShortcutBinding left = scrollBinding(Direction::down, std::nullopt, Kind::horizontalScrollLeft);
-    startWith({left});
+    ASSERT_TRUE(startWith({left}));
     // Five events, the closing one at 0.08 s, the tail from 0.096 s every 16 ms.
     desktop.input().swipe({-60, 0, 5, 0.016, 5});
     desktop.advance(0.1);
@@ -294,10 +259,10 @@ TEST_F(GlobalShortcutEngineScrollTest, AKeyPressedDuringAConvertedTailSwallowsTh
 TEST_F(GlobalShortcutEngineScrollTest, AVolumeShortcutFiredByScrollingRunsAfterTheCallback)
 {
     const ShortcutBinding louder = scrollBinding(Direction::up, std::nullopt, Kind::increaseVolume);
-    startWith({louder});
+    ASSERT_TRUE(startWith({louder}));
     const float before = *desktop.audio().volume(VirtualDesktop::defaultAudioDevice, 0);
     wheel(1);
-    EXPECT_EQ(takeTriggered(louder.id), 1);
+    EXPECT_EQ(takeTriggered().count(louder.id), 1);
     EXPECT_GT(*desktop.audio().volume(VirtualDesktop::defaultAudioDevice, 0), before);
     EXPECT_TRUE(takeDelivered().isEmpty());
     EXPECT_TRUE(failures.isEmpty());
@@ -307,16 +272,13 @@ TEST_F(GlobalShortcutEngineScrollTest, AVolumeShortcutFiredByScrollingRunsAfterT
 
 TEST(GlobalShortcutEngineScrollModifiers, HeldModifiersArePartOfTheScrollTrigger)
 {
-    VirtualDesktop desktop;
-    const auto engine = GlobalShortcutEngine::make(desktop.platform(), test::engineOutputs(desktop));
-    QList<QUuid> triggered;
-    engine->onBindingTriggered = [&](const QUuid& id) { triggered.append(id); };
+    test::EngineOnDesktop onDesktop;
+    VirtualDesktop& desktop = onDesktop.desktop;
+    const QList<QUuid>& triggered = onDesktop.triggered;
     const ShortcutBinding commandUp
         = makeBinding(ShortcutTrigger::scroll(Direction::up, ShortcutModifiers::command),
             ShortcutAction::simple(Kind::openFinder));
-    engine->updateBindings({commandUp});
-    ASSERT_TRUE(engine->start());
-    desktop.settle();
+    ASSERT_TRUE(onDesktop.startWith({commandUp}));
 
     desktop.input().wheel(1, 0);
     desktop.settle();

@@ -5,7 +5,7 @@
 #include "TAV/model/TAVPermissionSnapshot.h"
 #include "platform/sim/VirtualDesktop.h"
 
-#include "support/EngineOutputs.h"
+#include "support/EngineOnDesktop.h"
 #include "support/MixedShortcuts.h"
 #include "support/PostedEvents.h"
 #include "support/QtPrinters.h"
@@ -26,18 +26,7 @@ using tav::test::makeKeyBinding;
 
 namespace {
 
-struct Status {
-    bool isActive = false;
-    std::optional<QString> message;
-    bool operator==(const Status&) const = default;
-};
-
-void PrintTo(const Status& status, std::ostream* out)
-{
-    *out << (status.isActive ? "active" : "inactive");
-    if (status.message)
-        *out << " \"" << status.message->toStdString() << '"';
-}
+using Status = test::EngineStatus;
 
 const Status active{true, std::nullopt};
 
@@ -100,43 +89,16 @@ private:
     mutable std::atomic<bool> m_armed = false;
 };
 
-class GlobalShortcutEngineTest : public ::testing::Test {
+class GlobalShortcutEngineTest : public ::testing::Test, public test::EngineOnDesktop {
 protected:
     GlobalShortcutEngineTest()
+        : EngineOnDesktop(OwnServices{})
     {
-        const Platform desktopPlatform = desktop.platform();
-        engine
-            = GlobalShortcutEngine::make(Platform{desktopPlatform.scheduler, desktopPlatform.eventTaps,
-                                             posting, desktopPlatform.inputAccess, desktopPlatform.workspace,
-                                             desktopPlatform.inputSources, desktopPlatform.audioOutput},
-                test::engineOutputs(desktop));
-        engine->onStatusChange = [this](bool isActive, const std::optional<QString>& message) {
-            EXPECT_TRUE(desktop.scheduler().mainQueue()->isCurrent());
-            statuses.append({isActive, message});
-        };
-        engine->onBindingTriggered = [this](const QUuid& id) {
-            EXPECT_TRUE(desktop.scheduler().mainQueue()->isCurrent());
-            triggered.append(id);
-        };
-        engine->onBindingExecutionFailed = [this](const QUuid& id, const QString& message) {
-            EXPECT_TRUE(desktop.scheduler().mainQueue()->isCurrent());
-            failures.append({id, message});
-        };
+        makeEngine(desktop.input(), posting);
+        onReport = [this] { EXPECT_TRUE(desktop.scheduler().mainQueue()->isCurrent()); };
     }
 
-    // Settles, so the reports have reached the main queue.
-    QList<Status> takeStatuses()
-    {
-        desktop.settle();
-        return std::exchange(statuses, {});
-    }
-
-    VirtualDesktop desktop;
-    GatedEventPosting posting{desktop};
-    std::shared_ptr<GlobalShortcutEngine> engine;
-    QList<Status> statuses;
-    QList<QUuid> triggered;
-    QList<std::pair<QUuid, QString>> failures;
+    GatedEventPosting& posting = keep<GatedEventPosting>(desktop);
 };
 
 // MARK: Tap installation
@@ -334,7 +296,7 @@ TEST_F(GlobalShortcutEngineTest, ReportsAfterTheEngineIsGoneAreDropped)
     EXPECT_TRUE(statuses.isEmpty());
     EXPECT_TRUE(desktop.input().taps().isEmpty());
     desktop.play(QStringLiteral("+cmd a -cmd"));
-    EXPECT_EQ(desktop.delivered(desktop.finder()), QStringLiteral("+cmd +a -a -cmd"));
+    EXPECT_EQ(deliveredToFinder(), QStringLiteral("+cmd +a -a -cmd"));
 }
 
 // MARK: Screening of events
@@ -368,7 +330,7 @@ TEST_F(GlobalShortcutEngineTest, InputForAnotherProcessIsNotMatchedUntilItsActiv
     desktop.play(QStringLiteral("+cmd +a"));
     desktop.workspace().activate(editor, false);
     desktop.play(QStringLiteral("-a a +space -cmd -space"));
-    EXPECT_EQ(desktop.delivered(desktop.finder()), QStringLiteral("+cmd"));
+    EXPECT_EQ(deliveredToFinder(), QStringLiteral("+cmd"));
     // The release of the swallowed A is still swallowed; the rest passes unmatched.
     EXPECT_EQ(desktop.delivered(editor), QStringLiteral("+a -a +space -cmd -space"));
 
@@ -407,9 +369,9 @@ TEST_F(GlobalShortcutEngineTest, AMatchedPressIsSwallowedWithItsRepeatsAndReleas
     EXPECT_EQ(triggered, QList<QUuid>{binding.id});
     EXPECT_TRUE(failures.isEmpty());
     EXPECT_EQ(postedPressesOfB(desktop), 1);
-    EXPECT_FALSE(desktop.delivered(desktop.finder()).contains(QStringLiteral("+a")));
-    EXPECT_FALSE(desktop.delivered(desktop.finder()).contains(QStringLiteral("-a")));
-    EXPECT_TRUE(desktop.delivered(desktop.finder()).contains(QStringLiteral("+b -b")));
+    EXPECT_FALSE(deliveredToFinder().contains(QStringLiteral("+a")));
+    EXPECT_FALSE(deliveredToFinder().contains(QStringLiteral("-a")));
+    EXPECT_TRUE(deliveredToFinder().contains(QStringLiteral("+b -b")));
 }
 
 // The event thread is held still in a restart while a press waits for its callback, so that a

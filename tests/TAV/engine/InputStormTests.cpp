@@ -6,7 +6,7 @@
 
 #include "platform/sim/VirtualDesktop.h"
 
-#include "support/EngineOutputs.h"
+#include "support/EngineOnDesktop.h"
 #include "support/MixedShortcuts.h"
 #include "support/QtPrinters.h"
 
@@ -51,11 +51,9 @@ TEST(InputStorm, NothingStaysPressedAfterARandomStorm)
     const QList<quint32> seeds = onlySeed ? QList<quint32>{onlySeed} : QList<quint32>{11u, 23u, 47u};
     for (const quint32 seed : seeds) {
         SCOPED_TRACE(seed);
-        VirtualDesktop desktop;
-        const auto engine = GlobalShortcutEngine::make(desktop.platform(), test::engineOutputs(desktop));
-        engine->updateBindings(stormShortcuts(seed));
-        ASSERT_TRUE(engine->start());
-        desktop.settle();
+        test::EngineOnDesktop onDesktop;
+        ASSERT_TRUE(onDesktop.startWith(stormShortcuts(seed)));
+        VirtualDesktop& desktop = onDesktop.desktop;
 
         QRandomGenerator rng(seed);
         for (int step = 0; step < steps; ++step) {
@@ -94,6 +92,6 @@ TEST(InputStorm, NothingStaysPressedAfterARandomStorm)
         EXPECT_THAT(desktop.workspace().heldKeys(desktop.finder()), IsEmpty());
         EXPECT_THAT(desktop.workspace().heldMouseButtons(desktop.finder()), IsEmpty());
         EXPECT_THAT(desktop.input().postedModifierKeys(), IsEmpty());
-        engine->shutdown();
+        onDesktop.engine->shutdown();
     }
 }

@@ -2,7 +2,7 @@
 
 #include "platform/sim/VirtualDesktop.h"
 
-#include "support/EngineOutputs.h"
+#include "support/EngineOnDesktop.h"
 #include "support/PostedEvents.h"
 #include "support/QtPrinters.h"
 #include "support/ShortcutFixtures.h"
@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 using namespace tav;
-using tav::sim::VirtualDesktop;
 using tav::test::key;
 using tav::test::makeBinding;
 
@@ -40,41 +39,27 @@ ShortcutBinding held(ShortcutBinding binding, double seconds)
     return binding;
 }
 
-class KeyboardMatchingTest : public ::testing::Test {
+class KeyboardMatchingTest : public ::testing::Test, public test::EngineOnDesktop {
 protected:
-    KeyboardMatchingTest()
-    {
-        GlobalShortcutEngine::Outputs outputs = test::engineOutputs(desktop);
-        engine = GlobalShortcutEngine::make(desktop.platform(), std::move(outputs));
-        const auto record = [this](const QUuid& id) {
-            for (const ShortcutBinding& binding : std::as_const(bindings))
-                if (binding.id == id)
-                    fired.append(binding.name);
-        };
-        engine->onBindingTriggered = record;
-        engine->onBindingExecutionFailed = [record](const QUuid& id, const QString&) { record(id); };
-    }
-
-    void bind(QList<ShortcutBinding> list)
+    [[nodiscard]] bool bind(QList<ShortcutBinding> list)
     {
         bindings = std::move(list);
-        engine->updateBindings(bindings);
-        ASSERT_TRUE(engine->start());
+        return startWith(bindings);
     }
 
     // Names of the shortcuts that ran since the last call.
     QStringList takeFired()
     {
         desktop.settle();
-        return std::exchange(fired, {});
+        QStringList names;
+        for (const QUuid& id : std::exchange(ran, {}))
+            for (const ShortcutBinding& binding : std::as_const(bindings))
+                if (binding.id == id)
+                    names.append(binding.name);
+        return names;
     }
 
-    QString finder() const { return desktop.delivered(desktop.finder()); }
-
-    VirtualDesktop desktop;
-    std::shared_ptr<GlobalShortcutEngine> engine;
     QList<ShortcutBinding> bindings;
-    QStringList fired;
 };
 
 const ShortcutModifiers command = ShortcutModifiers::command;
@@ -83,26 +68,26 @@ const ShortcutModifiers command = ShortcutModifiers::command;
 
 TEST_F(KeyboardMatchingTest, AMatchedKeyIsSwallowedWithItsRepeatsAndReleaseAndUnboundKeysPass)
 {
-    bind({keys({"a"}, command, "Command-A")});
+    ASSERT_TRUE(bind({keys({"a"}, command, "Command-A")}));
     desktop.play(QStringLiteral("+cmd +a 700ms -a s -cmd"));
     EXPECT_EQ(takeFired(), QStringList{QStringLiteral("Command-A")});
-    EXPECT_EQ(finder(), QStringLiteral("+cmd +s -s -cmd"));
+    EXPECT_EQ(deliveredToFinder(), QStringLiteral("+cmd +s -s -cmd"));
 
     desktop.play(QStringLiteral("+s 700ms -s +cmd a -cmd"));
     EXPECT_EQ(takeFired(), QStringList{QStringLiteral("Command-A")});
-    EXPECT_TRUE(finder().endsWith(QStringLiteral("+cmd +s -s -cmd +s *s *s *s -s +cmd -cmd")));
+    EXPECT_TRUE(deliveredToFinder().endsWith(QStringLiteral("+cmd +s -s -cmd +s *s *s *s -s +cmd -cmd")));
 }
 
 TEST_F(KeyboardMatchingTest, AChordSendsItsShortcutOnceEveryThreeMilliseconds)
 {
-    bind({makeBinding(ShortcutTrigger::keyboard({key("k")}, command),
-        ShortcutAction::keyboard(key("z"), ShortcutModifiers::option), QStringLiteral("cmd-k"))});
+    ASSERT_TRUE(bind({makeBinding(ShortcutTrigger::keyboard({key("k")}, command),
+        ShortcutAction::keyboard(key("z"), ShortcutModifiers::option), QStringLiteral("cmd-k"))}));
     desktop.play(QStringLiteral("+cmd +k 700ms -k"));
     desktop.advance(0.1);
     EXPECT_EQ(takeFired(), QStringList{QStringLiteral("cmd-k")});
     desktop.play(QStringLiteral("-cmd"));
     // The held Command is lifted for Option-Z and put back; k, its repeats and release never arrive.
-    EXPECT_EQ(finder(), QStringLiteral("+cmd -cmd +opt +z -z -opt +cmd -cmd"));
+    EXPECT_EQ(deliveredToFinder(), QStringLiteral("+cmd -cmd +opt +z -z -opt +cmd -cmd"));
     const QList<sim::PostedEvent> posted = desktop.input().postedEvents();
     ASSERT_EQ(posted.size(), 6);
     for (qsizetype i = 1; i < posted.size(); ++i)
@@ -128,11 +113,11 @@ TEST_P(KeyboardSequenceTest, EndsAsTheTypedKeysSay)
     QList<ShortcutBinding> list{keys({"space", "1"}, command, "long")};
     if (c.shorterBound)
         list.append(keys({"space"}, command, "short"));
-    bind(list);
+    ASSERT_TRUE(bind(list));
     desktop.play(QString::fromLatin1(c.script));
     desktop.advance(2);
     EXPECT_EQ(takeFired(), c.fired);
-    EXPECT_EQ(finder(), QString::fromLatin1(c.delivered));
+    EXPECT_EQ(deliveredToFinder(), QString::fromLatin1(c.delivered));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sequences, KeyboardSequenceTest,
@@ -154,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(Sequences, KeyboardSequenceTest,
 
 TEST_F(KeyboardMatchingTest, TheSequenceEndsOneSecondAfterItsFirstKeyAndAStaleTimeoutDoesNothing)
 {
-    bind({keys({"space", "1"}, command, "long"), keys({"space"}, command, "short")});
+    ASSERT_TRUE(bind({keys({"space", "1"}, command, "long"), keys({"space"}, command, "short")}));
     desktop.play(QStringLiteral("+cmd space 999ms"));
     EXPECT_TRUE(takeFired().isEmpty());
     desktop.advance(0.001);
@@ -166,17 +151,17 @@ TEST_F(KeyboardMatchingTest, TheSequenceEndsOneSecondAfterItsFirstKeyAndAStaleTi
     desktop.advance(0.4);
     EXPECT_EQ(takeFired(), QStringList{QStringLiteral("short")});
     desktop.play(QStringLiteral("-cmd"));
-    EXPECT_EQ(finder(), QStringLiteral("+cmd -cmd"));
+    EXPECT_EQ(deliveredToFinder(), QStringLiteral("+cmd -cmd"));
 }
 
 TEST_F(KeyboardMatchingTest, RepeatsWithheldUntilTheTimeOutAreReplayedAndLaterOnesPass)
 {
-    bind({keys({"space", "1"}, command, "long")});
+    ASSERT_TRUE(bind({keys({"space", "1"}, command, "long")}));
     desktop.input().setKeyRepeat(0.45, 0.1);
     desktop.play(QStringLiteral("+cmd +space 990ms"));
-    EXPECT_EQ(finder(), QStringLiteral("+cmd"));
+    EXPECT_EQ(deliveredToFinder(), QStringLiteral("+cmd"));
     desktop.play(QStringLiteral("160ms -space -cmd"));
-    EXPECT_EQ(finder(),
+    EXPECT_EQ(deliveredToFinder(),
         QStringLiteral("+cmd +space *space *space *space *space *space *space *space *space -space -cmd"));
     EXPECT_TRUE(takeFired().isEmpty());
 }
@@ -198,7 +183,7 @@ class HeldPrefixSequenceTest : public KeyboardMatchingTest,
 TEST_P(HeldPrefixSequenceTest, TheHoldDecidesWhenThePrefixResolves)
 {
     const HeldPrefixCase& c = GetParam();
-    bind({held(keys({"space"}, {}, "hold"), c.holdSeconds), keys({"space", "1"}, {}, "long")});
+    ASSERT_TRUE(bind({held(keys({"space"}, {}, "hold"), c.holdSeconds), keys({"space", "1"}, {}, "long")}));
     desktop.play(QString::fromLatin1(c.script));
     if (c.runsAfter > 0) {
         desktop.advance(c.runsAfter - 0.002);
@@ -208,7 +193,7 @@ TEST_P(HeldPrefixSequenceTest, TheHoldDecidesWhenThePrefixResolves)
     EXPECT_EQ(takeFired(), c.fired ? QStringList{QString::fromLatin1(c.fired)} : QStringList{});
     desktop.advance(2);
     EXPECT_EQ(takeFired(), QStringList{});
-    EXPECT_EQ(finder(), QString());
+    EXPECT_EQ(deliveredToFinder(), QString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Sequences, HeldPrefixSequenceTest,
@@ -220,22 +205,22 @@ INSTANTIATE_TEST_SUITE_P(Sequences, HeldPrefixSequenceTest,
 
 TEST_F(KeyboardMatchingTest, EightKeysMakeASequence)
 {
-    bind({keys({"a", "s", "d", "f", "g", "h", "j", "k"}, command, "eight")});
+    ASSERT_TRUE(bind({keys({"a", "s", "d", "f", "g", "h", "j", "k"}, command, "eight")}));
     desktop.play(QStringLiteral("+cmd a s d f g h j k -cmd"));
     EXPECT_EQ(takeFired(), QStringList{QStringLiteral("eight")});
-    EXPECT_EQ(finder(), QStringLiteral("+cmd -cmd"));
+    EXPECT_EQ(deliveredToFinder(), QStringLiteral("+cmd -cmd"));
 }
 
 TEST_F(KeyboardMatchingTest, ASequenceOfAnotherApplicationIsDroppedAndTheKeyMatchedAlone)
 {
-    bind({keys({"space", "1"}, command, "long"), keys({"1"}, command, "one")});
+    ASSERT_TRUE(bind({keys({"space", "1"}, command, "long"), keys({"1"}, command, "one")}));
     desktop.play(QStringLiteral("+cmd space"));
     const qint32 editor = desktop.workspace().launch(QStringLiteral("com.example.editor"));
     desktop.workspace().activate(editor);
     desktop.settle();
     desktop.play(QStringLiteral("1 -cmd 1s"));
     EXPECT_EQ(takeFired(), QStringList{QStringLiteral("one")});
-    EXPECT_EQ(finder(), QStringLiteral("+cmd"));
+    EXPECT_EQ(deliveredToFinder(), QStringLiteral("+cmd"));
 }
 
 // MARK: Holds
@@ -255,12 +240,12 @@ TEST_P(HoldReleaseTest, TheLongestHoldReachedRunsElseTheNormalPress)
         held(keys({"a"}, command, "one second"), 1.0), held(keys({"a"}, command, "two seconds"), 2.0)};
     if (c.withNormal)
         list.append(keys({"a"}, command, "normal"));
-    bind(list);
+    ASSERT_TRUE(bind(list));
     desktop.play(QStringLiteral("+cmd +a"));
     desktop.advance(c.releaseAfter);
     desktop.play(QStringLiteral("-a -cmd"));
     EXPECT_EQ(takeFired(), *c.fired ? QStringList{QString::fromLatin1(c.fired)} : QStringList{});
-    EXPECT_EQ(finder(), QStringLiteral("+cmd -cmd"));
+    EXPECT_EQ(deliveredToFinder(), QStringLiteral("+cmd -cmd"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Holds, HoldReleaseTest,
@@ -271,37 +256,37 @@ INSTANTIATE_TEST_SUITE_P(Holds, HoldReleaseTest,
 
 TEST_F(KeyboardMatchingTest, AnotherKeyInterruptsAHoldAndTheHeldKeyStaysSwallowed)
 {
-    bind({held(keys({"a"}, command, "hold"), 1.0)});
+    ASSERT_TRUE(bind({held(keys({"a"}, command, "hold"), 1.0)}));
     desktop.play(QStringLiteral("+cmd +a 300ms s 1.5s -a -cmd"));
     EXPECT_TRUE(takeFired().isEmpty());
-    EXPECT_EQ(finder(), QStringLiteral("+cmd +s -s -cmd"));
+    EXPECT_EQ(deliveredToFinder(), QStringLiteral("+cmd +s -s -cmd"));
 }
 
 TEST_F(KeyboardMatchingTest, AfterAPartialReleaseRepeatsKeepTheHoldAndAFreshPressClearsIt)
 {
-    bind({held(keys({"a"}, command, "hold"), 1.0)});
+    ASSERT_TRUE(bind({held(keys({"a"}, command, "hold"), 1.0)}));
     // Command up first fixes the time; A keeps repeating until it goes up.
     desktop.play(QStringLiteral("+cmd +a 1.2s -cmd 500ms -a"));
     EXPECT_EQ(takeFired(), QStringList{QStringLiteral("hold")});
-    EXPECT_EQ(finder(), QStringLiteral("+cmd -cmd"));
+    EXPECT_EQ(deliveredToFinder(), QStringLiteral("+cmd -cmd"));
 
     desktop.play(QStringLiteral("+cmd +a 1.2s -a +a -a -cmd"));
     EXPECT_TRUE(takeFired().isEmpty());
-    EXPECT_EQ(finder(), QStringLiteral("+cmd -cmd +cmd -cmd"));
+    EXPECT_EQ(deliveredToFinder(), QStringLiteral("+cmd -cmd +cmd -cmd"));
 }
 
 TEST_F(KeyboardMatchingTest, AModifierOnlyHoldRunsOnReleaseUnlessAKeyInterruptsIt)
 {
     const ShortcutModifiers control = ShortcutModifiers::control;
-    bind({held(quiet(ShortcutTrigger::modifiersOnly(control), "hold"), 2.0),
-        quiet(ShortcutTrigger::modifiersOnly(control), "tap")});
+    ASSERT_TRUE(bind({held(quiet(ShortcutTrigger::modifiersOnly(control), "hold"), 2.0),
+        quiet(ShortcutTrigger::modifiersOnly(control), "tap")}));
     desktop.play(QStringLiteral("+ctrl 2s -ctrl"));
     EXPECT_EQ(takeFired(), QStringList{QStringLiteral("hold")});
     desktop.play(QStringLiteral("+ctrl 500ms -ctrl"));
     EXPECT_EQ(takeFired(), QStringList{QStringLiteral("tap")});
     desktop.play(QStringLiteral("+ctrl 1s k 1.5s -ctrl"));
     EXPECT_TRUE(takeFired().isEmpty());
-    EXPECT_EQ(finder(), QStringLiteral("+ctrl -ctrl +ctrl -ctrl +ctrl +k -k -ctrl"));
+    EXPECT_EQ(deliveredToFinder(), QStringLiteral("+ctrl -ctrl +ctrl -ctrl +ctrl +k -k -ctrl"));
 }
 
 // MARK: Modifier-only presses
@@ -316,12 +301,12 @@ class ModifierOnlyTest : public KeyboardMatchingTest, public ::testing::WithPara
 TEST_P(ModifierOnlyTest, FiresOnTheReleaseOfExactlyTheHeldSet)
 {
     const ShortcutModifiers control = ShortcutModifiers::control;
-    bind({quiet(ShortcutTrigger::modifiersOnly(control), "ctrl"),
-        quiet(ShortcutTrigger::modifiersOnly(control | ShortcutModifiers::option), "ctrl-opt")});
+    ASSERT_TRUE(bind({quiet(ShortcutTrigger::modifiersOnly(control), "ctrl"),
+        quiet(ShortcutTrigger::modifiersOnly(control | ShortcutModifiers::option), "ctrl-opt")}));
     desktop.play(QString::fromLatin1(GetParam().script));
     EXPECT_EQ(takeFired(), GetParam().fired);
     // Modifier-only presses never keep anything from the application.
-    EXPECT_EQ(finder(), QString::fromLatin1(GetParam().script));
+    EXPECT_EQ(deliveredToFinder(), QString::fromLatin1(GetParam().script));
 }
 
 INSTANTIATE_TEST_SUITE_P(Presses, ModifierOnlyTest,
@@ -334,14 +319,14 @@ INSTANTIATE_TEST_SUITE_P(Presses, ModifierOnlyTest,
 
 TEST_F(KeyboardMatchingTest, FnAloneIsSwallowedOnlyWhenBound)
 {
-    bind({quiet(ShortcutTrigger::modifiersOnly(ShortcutModifiers::control), "ctrl")});
+    ASSERT_TRUE(bind({quiet(ShortcutTrigger::modifiersOnly(ShortcutModifiers::control), "ctrl")}));
     desktop.play(QStringLiteral("+fn -fn"));
-    EXPECT_EQ(finder(), QStringLiteral("+fn -fn"));
+    EXPECT_EQ(deliveredToFinder(), QStringLiteral("+fn -fn"));
 
-    bind({quiet(ShortcutTrigger::modifiersOnly(ShortcutModifiers::function), "fn")});
+    ASSERT_TRUE(bind({quiet(ShortcutTrigger::modifiersOnly(ShortcutModifiers::function), "fn")}));
     desktop.play(QStringLiteral("+fn -fn"));
     EXPECT_EQ(takeFired(), QStringList{QStringLiteral("fn")});
-    EXPECT_EQ(finder(), QStringLiteral("+fn -fn"));
+    EXPECT_EQ(deliveredToFinder(), QStringLiteral("+fn -fn"));
 }
 
 TEST_F(KeyboardMatchingTest, ModifiersTheOutputPutBackAreReleasedEvenWhileFnIsSwallowed)
@@ -349,14 +334,14 @@ TEST_F(KeyboardMatchingTest, ModifiersTheOutputPutBackAreReleasedEvenWhileFnIsSw
     // Fn alone swallows every modifier change until all are up, Command's press included; the
     // output of Command-K puts the still-held Command back down in the application, so its
     // release must get through.
-    bind({quiet(ShortcutTrigger::modifiersOnly(ShortcutModifiers::function), "fn"),
+    ASSERT_TRUE(bind({quiet(ShortcutTrigger::modifiersOnly(ShortcutModifiers::function), "fn"),
         makeBinding(ShortcutTrigger::keyboard({key("k")}, command),
-            ShortcutAction::keyboard(key("z"), command), QStringLiteral("cmd-k"))});
+            ShortcutAction::keyboard(key("z"), command), QStringLiteral("cmd-k"))}));
     desktop.play(QStringLiteral("+fn +cmd -fn +k -k"));
     desktop.advance(0.1);
     EXPECT_EQ(takeFired(), QStringList{QStringLiteral("cmd-k")});
     desktop.play(QStringLiteral("-cmd"));
-    EXPECT_EQ(finder(), QStringLiteral("-cmd +cmd +z -z -cmd +cmd -cmd"));
+    EXPECT_EQ(deliveredToFinder(), QStringLiteral("-cmd +cmd +z -z -cmd +cmd -cmd"));
     EXPECT_THAT(desktop.workspace().heldKeys(desktop.finder()), ::testing::IsEmpty());
     EXPECT_TRUE(desktop.input().postedModifierKeys().isEmpty());
 }
@@ -365,24 +350,24 @@ TEST_F(KeyboardMatchingTest, WhileFnIsSwallowedOnlyReleasesOfWhatTheOutputPutBac
 {
     // Shift goes up while the output runs, so its restore is skipped, though the restored Command
     // still carries the Shift flag. Option pressed afterwards stays swallowed with its release.
-    bind({quiet(ShortcutTrigger::modifiersOnly(ShortcutModifiers::function), "fn"),
+    ASSERT_TRUE(bind({quiet(ShortcutTrigger::modifiersOnly(ShortcutModifiers::function), "fn"),
         makeBinding(ShortcutTrigger::keyboard({key("k")}, command | ShortcutModifiers::shift),
-            ShortcutAction::keyboard(key("z"), command), QStringLiteral("cmd-shift-k"))});
+            ShortcutAction::keyboard(key("z"), command), QStringLiteral("cmd-shift-k"))}));
     desktop.play(QStringLiteral("+fn +shift +cmd -fn +k 10ms -shift 50ms +opt -opt -k -cmd"));
     EXPECT_EQ(takeFired(), QStringList{QStringLiteral("cmd-shift-k")});
-    EXPECT_EQ(finder(), QStringLiteral("-cmd -shift +cmd +z -z -cmd +cmd -cmd"));
+    EXPECT_EQ(deliveredToFinder(), QStringLiteral("-cmd -shift +cmd +z -z -cmd +cmd -cmd"));
     EXPECT_THAT(desktop.workspace().heldKeys(desktop.finder()), ::testing::IsEmpty());
     EXPECT_THAT(desktop.input().postedModifierKeys(), ::testing::IsEmpty());
 }
 
 TEST_F(KeyboardMatchingTest, WhileACommittedPressWaitsASwallowedKeyKeepsItsRepeatsSwallowed)
 {
-    bind({keys({"f5"}, {}, "f5"),
+    ASSERT_TRUE(bind({keys({"f5"}, {}, "f5"),
         quiet(ShortcutTrigger::modifiersOnly(ShortcutModifiers::control | ShortcutModifiers::option),
-            "ctrl-opt")});
+            "ctrl-opt")}));
     desktop.play(QStringLiteral("+f5 +ctrl +opt -opt 800ms -f5 -ctrl"));
     EXPECT_EQ(takeFired(), (QStringList{QStringLiteral("f5"), QStringLiteral("ctrl-opt")}));
-    EXPECT_EQ(finder(), QStringLiteral("+ctrl +opt -opt -ctrl"));
+    EXPECT_EQ(deliveredToFinder(), QStringLiteral("+ctrl +opt -opt -ctrl"));
 }
 
 } // namespace
@@ -391,13 +376,12 @@ TEST_F(KeyboardMatchingTest, WhileACommittedPressWaitsASwallowedKeyKeepsItsRepea
 
 class SectionAsHyperTest : public KeyboardMatchingTest {
 protected:
-    SectionAsHyperTest()
+    void SetUp() override
     {
         ShortcutBinding hyper = makeBinding(ShortcutTrigger::keyboard({key("section"), key("k")}, {}),
             ShortcutAction::simple(ShortcutAction::Kind::hyperOutput), QStringLiteral("Hyper-K"));
         hyper.triggerInterpretation = ShortcutTriggerInterpretation::sectionAsHyper();
-        bind({hyper});
-        desktop.settle();
+        ASSERT_TRUE(bind({hyper}));
     }
 };
 
@@ -409,7 +393,7 @@ TEST_F(SectionAsHyperTest, SectionWithAKeySendsTheHyperCombinationAndNothingElse
     const QString hyper = QStringLiteral("+ctrl +opt +shift +cmd +k -k -cmd -shift -opt -ctrl");
     EXPECT_EQ(test::postedText(desktop), hyper);
     // The application sees the Hyper combination only, never § or the key itself.
-    EXPECT_EQ(finder(), hyper);
+    EXPECT_EQ(deliveredToFinder(), hyper);
     EXPECT_TRUE(desktop.input().postedModifierKeys().isEmpty());
 }
 
@@ -417,10 +401,10 @@ TEST_F(SectionAsHyperTest, SectionReleasedBeforeTheKeyIsReplayedAndTheKeyPasses)
 {
     // § must still be held when the key goes down.
     desktop.play(QStringLiteral("+section -section"));
-    EXPECT_EQ(finder(), QString());
+    EXPECT_EQ(deliveredToFinder(), QString());
     desktop.play(QStringLiteral("+k -k"));
     EXPECT_EQ(takeFired(), QStringList{});
-    EXPECT_EQ(finder(), QStringLiteral("+§ -§ +k -k"));
+    EXPECT_EQ(deliveredToFinder(), QStringLiteral("+§ -§ +k -k"));
 }
 
 TEST_F(SectionAsHyperTest, SectionAloneIsReplayedAtTheTimeOut)
@@ -428,12 +412,12 @@ TEST_F(SectionAsHyperTest, SectionAloneIsReplayedAtTheTimeOut)
     desktop.input().setKeyRepeat(5, 0.1);
     desktop.play(QStringLiteral("+section"));
     desktop.advance(0.999);
-    EXPECT_EQ(finder(), QString());
+    EXPECT_EQ(deliveredToFinder(), QString());
     desktop.advance(0.001);
     desktop.settle();
-    EXPECT_EQ(finder(), QStringLiteral("+§"));
+    EXPECT_EQ(deliveredToFinder(), QStringLiteral("+§"));
     desktop.play(QStringLiteral("-section"));
-    EXPECT_EQ(finder(), QStringLiteral("+§ -§"));
+    EXPECT_EQ(deliveredToFinder(), QStringLiteral("+§ -§"));
     EXPECT_EQ(takeFired(), QStringList{});
 }
 
@@ -441,6 +425,6 @@ TEST_F(SectionAsHyperTest, SectionUnderShiftPassesUntouched)
 {
     desktop.play(QStringLiteral("+shift +section +k -k -section -shift"));
     EXPECT_EQ(takeFired(), QStringList{});
-    EXPECT_EQ(finder(), QStringLiteral("+shift +§ +k -k -§ -shift"));
+    EXPECT_EQ(deliveredToFinder(), QStringLiteral("+shift +§ +k -k -§ -shift"));
     EXPECT_TRUE(desktop.input().postedEvents().isEmpty());
 }
