@@ -3,6 +3,7 @@
 // controller and the windows at construction.
 
 #include "platform/AudioOutput.h"
+#include "platform/DesktopVocabulary.h"
 #include "platform/EventPosting.h"
 #include "platform/EventTap.h"
 #include "platform/InputAccess.h"
@@ -20,6 +21,8 @@ struct Platform {
     Workspace& workspace;
     InputSources& inputSources;
     AudioOutput& audioOutput;
+    /// The words this desktop's sentences use.
+    const DesktopVocabulary& vocabulary;
 };
 
 } // namespace tav::platform

@@ -4,11 +4,25 @@ namespace tav {
 
 using platform::LoginItemStatus;
 
-LaunchAtLoginManager::LaunchAtLoginManager(platform::LoginItemService& service, QObject* parent)
+LaunchAtLoginManager::LaunchAtLoginManager(
+    platform::LoginItemService& service, const platform::DesktopVocabulary& words, QObject* parent)
     : QObject(parent)
     , m_service(service)
+    , m_words(words)
 {
     refresh();
+}
+
+QString LaunchAtLoginManager::registrationFailedMessage(const platform::DesktopVocabulary& words)
+{
+    return words.system + QStringLiteral(" could not register this copy of TAV. Install or run TAV from ")
+        + words.applications + QStringLiteral(", then try again.");
+}
+
+QString LaunchAtLoginManager::unknownStatusMessage(const platform::DesktopVocabulary& words)
+{
+    return words.system + QStringLiteral(" returned an unknown ") + words.loginItems
+        + QStringLiteral(" status.");
 }
 
 void LaunchAtLoginManager::refresh()
@@ -29,7 +43,7 @@ void LaunchAtLoginManager::refresh()
         break;
     default:
         setState(false, false, State::notFound);
-        setErrorMessage(QString::fromUtf8(unknownStatusMessage));
+        setErrorMessage(unknownStatusMessage(m_words));
         return;
     }
     setErrorMessage(std::nullopt);
@@ -44,7 +58,7 @@ void LaunchAtLoginManager::setEnabled(bool on)
         if (!registered && !m_service.registerLoginItem()) {
             refresh();
             m_service.openLoginItemSettings();
-            setErrorMessage(QString::fromUtf8(registrationFailedMessage));
+            setErrorMessage(registrationFailedMessage(m_words));
             return;
         }
         refresh();

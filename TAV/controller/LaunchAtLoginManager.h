@@ -2,6 +2,7 @@
 // Open at Login: reads and changes this application's login-item registration for
 // the main window's card, and tells a login-item launch from one the user started.
 
+#include "platform/DesktopVocabulary.h"
 #include "platform/LoginItemService.h"
 
 #include <QObject>
@@ -46,13 +47,14 @@ public:
     static constexpr quint32 openApplicationEventID = fourCharCode("oapp");
     static constexpr quint32 launchedAsLoginItem = fourCharCode("lgit");
 
-    static constexpr const char* registrationFailedMessage
-        = "macOS could not register this copy of TAV. Install or run TAV from Applications, then try again.";
+    static QString registrationFailedMessage(const platform::DesktopVocabulary& words);
     static constexpr const char* unregistrationFailedMessage = "TAV could not disable Open at Login.";
-    static constexpr const char* unknownStatusMessage = "macOS returned an unknown Login Items status.";
+    static QString unknownStatusMessage(const platform::DesktopVocabulary& words);
 
-    /// Reads the registration at once. `service` must outlive the manager.
-    explicit LaunchAtLoginManager(platform::LoginItemService& service, QObject* parent = nullptr);
+    /// Reads the registration at once. `service` must outlive the manager; its failures are told
+    /// in `words`.
+    LaunchAtLoginManager(platform::LoginItemService& service, const platform::DesktopVocabulary& words,
+        QObject* parent = nullptr);
 
     /// Registered: enabled, or waiting for the user's approval.
     bool isEnabled() const { return m_isEnabled; }
@@ -89,6 +91,7 @@ private:
     std::optional<QString> m_errorMessage;
     LaunchAtLoginPresentationState m_presentationState = LaunchAtLoginPresentationState::notRegistered;
     platform::LoginItemService& m_service;
+    const platform::DesktopVocabulary& m_words;
 };
 
 } // namespace tav

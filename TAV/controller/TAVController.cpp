@@ -182,6 +182,7 @@ TAVController::TAVController(
     , m_inputAccess(services.inputAccess)
     , m_workspace(services.workspace)
     , m_privacySettings(services.privacySettings)
+    , m_vocabulary(services.vocabulary)
     , m_isApplicationRunning(std::move(services.isApplicationRunning))
     , m_store(std::move(services.store))
     , m_folderStore(std::move(services.folderStore))
@@ -413,7 +414,8 @@ void TAVController::refreshRuntimeState(bool force)
         setPermissionState(PermissionState::required);
         setNeedsAccessRepair(false);
         const bool oneGranted = permissions.listenEventAccess || permissions.postEventAccess;
-        showRuntimeStatus({oneGranted ? StatusKind::warning : StatusKind::ready, permissions.summaryText()});
+        showRuntimeStatus(
+            {oneGranted ? StatusKind::warning : StatusKind::ready, permissions.summaryText(m_vocabulary)});
         return;
     }
 
@@ -437,7 +439,7 @@ void TAVController::refreshRuntimeState(bool force)
     } else {
         setPermissionState(PermissionState::required);
         setNeedsAccessRepair(true);
-        showRuntimeStatus({StatusKind::error, permissions.monitoringFailureText()});
+        showRuntimeStatus({StatusKind::error, permissions.monitoringFailureText(m_vocabulary)});
     }
 }
 
@@ -572,7 +574,7 @@ void TAVController::applyListenerStatus(bool isActive, const std::optional<QStri
     setNeedsAccessRepair(permissions.bothGranted());
     const bool oneGranted = permissions.listenEventAccess || permissions.postEventAccess;
     showRuntimeStatus({oneGranted ? StatusKind::error : StatusKind::warning,
-        message.value_or(permissions.monitoringFailureText())});
+        message.value_or(permissions.monitoringFailureText(m_vocabulary))});
 }
 
 void TAVController::showActionStatus(const QUuid& bindingID)

@@ -15,6 +15,7 @@
 #include "TAV/storage/ShortcutFolderStore.h"
 #include "TAV/storage/ShortcutPresetStore.h"
 #include "TAV/storage/ShortcutStore.h"
+#include "platform/DesktopVocabulary.h"
 #include "platform/InputAccess.h"
 #include "platform/PrivacySettings.h"
 #include "platform/Scheduler.h"
@@ -57,6 +58,8 @@ struct TAVControllerServices {
     /// Sleep, wake and session notices.
     platform::Workspace& workspace;
     platform::PrivacySettings& privacySettings;
+    /// The words of the desktop's sentences.
+    const platform::DesktopVocabulary& vocabulary;
     /// Only read at start-up, to drop a legacy key.
     QSettings& userDefaults;
     /// Whether the application has finished launching.
@@ -310,6 +313,7 @@ private:
     platform::InputAccess& m_inputAccess;
     platform::Workspace& m_workspace;
     platform::PrivacySettings& m_privacySettings;
+    const platform::DesktopVocabulary& m_vocabulary;
     std::function<bool()> m_isApplicationRunning;
     ShortcutStore m_store;
     ShortcutFolderStore m_folderStore;

@@ -211,14 +211,23 @@ std::optional<QString> loweredBundleIdentifier(const std::optional<QString>& bun
 }
 
 const QString statusTapLost = QStringLiteral("TAV can no longer monitor keyboard and mouse input.");
-const QString statusDisabledAgain
-    = QStringLiteral("macOS disabled TAV's keyboard and mouse monitoring again after recovery.");
-const QString statusNotRestored = QStringLiteral(
-    "macOS would not restore TAV's keyboard and mouse monitoring after it stopped responding.");
+QString statusDisabledAgain(const platform::DesktopVocabulary& words)
+{
+    return words.system
+        + QStringLiteral(" disabled TAV's keyboard and mouse monitoring again after recovery.");
+}
+QString statusNotRestored(const platform::DesktopVocabulary& words)
+{
+    return words.system
+        + QStringLiteral(
+            " would not restore TAV's keyboard and mouse monitoring after it stopped responding.");
+}
 const QString statusNoRunLoopSource
     = QStringLiteral("TAV could not start monitoring keyboard and mouse input.");
-const QString statusDisabledImmediately
-    = QStringLiteral("macOS immediately disabled TAV's keyboard and mouse monitoring.");
+QString statusDisabledImmediately(const platform::DesktopVocabulary& words)
+{
+    return words.system + QStringLiteral(" immediately disabled TAV's keyboard and mouse monitoring.");
+}
 
 const QString failureHyperOutput = QStringLiteral("TAV could not prepare the Hyper keyboard output.");
 const QString failureHorizontalScrollWithoutScroll
@@ -234,6 +243,7 @@ GlobalShortcutEngine::GlobalShortcutEngine(PrivateToken, const platform::Platfor
     , m_eventTaps(platform.eventTaps)
     , m_eventPosting(platform.eventPosting)
     , m_inputAccess(platform.inputAccess)
+    , m_vocabulary(platform.vocabulary)
     , m_workspace(platform.workspace)
     , m_mainQueue(platform.scheduler.mainQueue())
     , m_systemVolumeController(std::move(outputs.systemVolumeController))
@@ -527,7 +537,7 @@ bool GlobalShortcutEngine::installEventTap()
     if (!tap) {
         const TAVPermissionSnapshot permissions{
             m_inputAccess.preflightListenAccess(), m_inputAccess.preflightPostAccess()};
-        reportStatus(false, permissions.monitoringFailureText());
+        reportStatus(false, permissions.monitoringFailureText(m_vocabulary));
         return false;
     }
     if (!tap->attach(m_eventThread->runLoop())) {
@@ -545,7 +555,7 @@ bool GlobalShortcutEngine::installEventTap()
         return true;
     }
     removeEventTap(true);
-    reportStatus(false, statusDisabledImmediately);
+    reportStatus(false, statusDisabledImmediately(m_vocabulary));
     return false;
 }
 
@@ -659,7 +669,7 @@ void GlobalShortcutEngine::handleEventTapDisabled()
     if (m_eventTapRecovery.attemptedReenable) {
         laterOnEventThread([](GlobalShortcutEngine& e) {
             e.removeEventTap(false);
-            e.reportStatus(false, statusDisabledAgain);
+            e.reportStatus(false, statusDisabledAgain(e.m_vocabulary));
         });
         return;
     }
@@ -671,7 +681,7 @@ void GlobalShortcutEngine::handleEventTapDisabled()
     }
     laterOnEventThread([](GlobalShortcutEngine& e) {
         e.removeEventTap(false);
-        e.reportStatus(false, statusNotRestored);
+        e.reportStatus(false, statusNotRestored(e.m_vocabulary));
     });
 }
 

@@ -298,6 +298,7 @@ private:
     platform::EventTaps& m_eventTaps;
     platform::EventPosting& m_eventPosting;
     platform::InputAccess& m_inputAccess;
+    const platform::DesktopVocabulary& m_vocabulary;
     platform::Workspace& m_workspace;
     std::shared_ptr<platform::Queue> m_mainQueue;
 

@@ -22,11 +22,11 @@ QString rawValue(TAVPermissionKind kind)
     return {};
 }
 
-QString displayName(TAVPermissionKind kind)
+QString displayName(TAVPermissionKind kind, const platform::DesktopVocabulary& words)
 {
     switch (kind) {
     case TAVPermissionKind::inputMonitoring:
-        return QStringLiteral("Input Monitoring");
+        return words.inputMonitoring;
     case TAVPermissionKind::shortcutOutput:
         return QStringLiteral("Shortcut Output");
     }
@@ -43,27 +43,30 @@ QList<TAVPermissionKind> TAVPermissionSnapshot::missingKinds() const
     return missing;
 }
 
-QString TAVPermissionSnapshot::summaryText() const
+QString TAVPermissionSnapshot::summaryText(const platform::DesktopVocabulary& words) const
 {
     if (!listenEventAccess && !postEventAccess)
-        return QStringLiteral(
-            "Allow Input Monitoring so TAV can detect your triggers, and Shortcut Output so it "
-            "can send only the actions you configure.");
+        return QStringLiteral("Allow ") + words.inputMonitoring
+            + QStringLiteral(" so TAV can detect your triggers, and Shortcut Output so it "
+                             "can send only the actions you configure.");
     // Only one permission can be missing here, so the list is a single name.
     QStringList names;
     for (TAVPermissionKind kind : missingKinds())
-        names.append(displayName(kind));
+        names.append(displayName(kind, words));
     return QStringLiteral("TAV still needs ") + names.join(QStringLiteral(" and "))
-        + QStringLiteral(". Enable the missing access in System Settings, then return to TAV.");
+        + QStringLiteral(". Enable the missing access ") + words.inSettings
+        + QStringLiteral(", then return to TAV.");
 }
 
-QString TAVPermissionSnapshot::monitoringFailureText() const
+QString TAVPermissionSnapshot::monitoringFailureText(const platform::DesktopVocabulary& words) const
 {
     if (!bothGranted())
-        return summaryText();
-    return QStringLiteral("macOS reports both permissions are enabled, but TAV could not begin monitoring "
-                          "input. Quit and reopen "
-                          "TAV, then review its two privacy entries if the problem continues.");
+        return summaryText(words);
+    return words.system
+        + QStringLiteral(
+            " reports both permissions are enabled, but TAV could not begin monitoring input. Quit "
+            "and reopen TAV, then review ")
+        + words.accessEntries + QStringLiteral(" if the problem continues.");
 }
 
 } // namespace tav

@@ -2,6 +2,8 @@
 // One reading of the two privacy permissions TAV needs, and the sentence that
 // tells the user which of them is missing.
 
+#include "platform/DesktopVocabulary.h"
+
 #include <QList>
 #include <QString>
 
@@ -14,8 +16,8 @@ enum class TAVPermissionKind { inputMonitoring, shortcutOutput };
 const QList<TAVPermissionKind>& allPermissionKinds();
 /// "inputMonitoring" or "shortcutOutput".
 QString rawValue(TAVPermissionKind kind);
-/// "Input Monitoring" or "Shortcut Output".
-QString displayName(TAVPermissionKind kind);
+/// "Input Monitoring" (in the desktop's words) or "Shortcut Output".
+QString displayName(TAVPermissionKind kind, const platform::DesktopVocabulary& words);
 
 struct TAVPermissionSnapshot {
     /// Input may be observed (Input Monitoring).
@@ -27,10 +29,10 @@ struct TAVPermissionSnapshot {
     /// The missing permissions, Input Monitoring first.
     QList<TAVPermissionKind> missingKinds() const;
     /// What the user still has to allow. Meant for a reading with at least one permission missing.
-    QString summaryText() const;
+    QString summaryText(const platform::DesktopVocabulary& words) const;
     /// Why input monitoring is not running when it could not be started: with both permissions
     /// granted, that the system refused it anyway; otherwise the summary.
-    QString monitoringFailureText() const;
+    QString monitoringFailureText(const platform::DesktopVocabulary& words) const;
 
     bool operator==(const TAVPermissionSnapshot&) const = default;
 };

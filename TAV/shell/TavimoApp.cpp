@@ -128,6 +128,7 @@ void TavimoApp::launch()
             .inputAccess = m_platform.inputAccess,
             .workspace = m_platform.workspace,
             .privacySettings = m_privacySettings,
+            .vocabulary = m_platform.vocabulary,
             .userDefaults = m_userDefaults,
             .isApplicationRunning = [this] { return m_running; },
             .store = ShortcutStore(),

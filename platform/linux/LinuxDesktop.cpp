@@ -25,7 +25,8 @@ LinuxDesktop::LinuxDesktop(LinuxWorkspace::UrlOpener openUrl)
 
 Platform LinuxDesktop::platform()
 {
-    return {m_scheduler, m_input, m_input, m_input, m_workspace, m_inputSources, m_audio};
+    return {m_scheduler, m_input, m_input, m_input, m_workspace, m_inputSources, m_audio,
+        DesktopVocabulary::linuxDesktop()};
 }
 
 } // namespace tav::platform

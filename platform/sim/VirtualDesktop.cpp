@@ -25,7 +25,8 @@ VirtualDesktop::~VirtualDesktop() = default;
 
 platform::Platform VirtualDesktop::platform()
 {
-    return {m_scheduler, m_input, m_input, m_input, m_workspace, m_inputSources, m_audio};
+    return {m_scheduler, m_input, m_input, m_input, m_workspace, m_inputSources, m_audio,
+        platform::DesktopVocabulary::macOS()};
 }
 
 void VirtualDesktop::play(const QString& script)

@@ -92,6 +92,7 @@ protected:
             .inputAccess = access,
             .workspace = desktop.workspace(),
             .privacySettings = panes,
+            .vocabulary = platform::DesktopVocabulary::macOS(),
             .userDefaults = *settings,
             .isApplicationRunning = [this] { return applicationRunning; },
             .store = ShortcutStore(),

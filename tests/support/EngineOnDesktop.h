@@ -119,7 +119,7 @@ protected:
     {
         const platform::Platform p = desktop.platform();
         engine = GlobalShortcutEngine::make(platform::Platform{p.scheduler, taps, posting, p.inputAccess,
-                                                p.workspace, p.inputSources, p.audioOutput},
+                                                p.workspace, p.inputSources, p.audioOutput, p.vocabulary},
             engineOutputs(desktop));
         engine->onStatusChange = [this](bool isActive, const std::optional<QString>& message) {
             report();

@@ -39,7 +39,7 @@ TEST(LaunchAtLoginManager, RefreshMirrorsEachStatus)
         SCOPED_TRACE(int(c.status));
         platform::SimLoginItemService service;
         service.setStatus(c.status);
-        LaunchAtLoginManager manager(service);
+        LaunchAtLoginManager manager(service, platform::DesktopVocabulary::macOS());
         EXPECT_EQ(manager.isEnabled(), c.isEnabled);
         EXPECT_EQ(manager.requiresApproval(), c.requiresApproval);
         EXPECT_EQ(manager.presentationState(), c.state);
@@ -99,7 +99,7 @@ TEST(LaunchAtLoginManager, SetEnabledCallsTheServiceOnlyWhenNeeded)
         service.setStatusAfterRegistration(c.afterRegistration);
         service.setRegistrationFails(c.registrationFails);
         service.setUnregistrationFails(c.unregistrationFails);
-        LaunchAtLoginManager manager(service);
+        LaunchAtLoginManager manager(service, platform::DesktopVocabulary::macOS());
         manager.setEnabled(c.on);
         EXPECT_EQ(service.registerCalls(), c.registers);
         EXPECT_EQ(service.unregisterCalls(), c.unregisters);
@@ -114,7 +114,7 @@ TEST(LaunchAtLoginManager, SetEnabledCallsTheServiceOnlyWhenNeeded)
 TEST(LaunchAtLoginManager, SignalsOnlyWhatChangedAndClearsTheErrorOnTheNextChange)
 {
     platform::SimLoginItemService service;
-    LaunchAtLoginManager manager(service);
+    LaunchAtLoginManager manager(service, platform::DesktopVocabulary::macOS());
     QSignalSpy enabled(&manager, &LaunchAtLoginManager::isEnabledChanged);
     QSignalSpy approval(&manager, &LaunchAtLoginManager::requiresApprovalChanged);
     QSignalSpy state(&manager, &LaunchAtLoginManager::presentationStateChanged);

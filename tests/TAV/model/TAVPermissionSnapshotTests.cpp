@@ -4,6 +4,10 @@
 
 using namespace tav;
 
+namespace {
+const platform::DesktopVocabulary& mac = platform::DesktopVocabulary::macOS();
+}
+
 TEST(TAVPermissionSnapshot, MissingKindsAndSummaryForEachReading)
 {
     using K = TAVPermissionKind;
@@ -25,14 +29,14 @@ TEST(TAVPermissionSnapshot, MissingKindsAndSummaryForEachReading)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.snapshot.missingKinds(), c.missing) << c.summary;
-        EXPECT_EQ(c.snapshot.summaryText(), QString::fromUtf8(c.summary));
+        EXPECT_EQ(c.snapshot.summaryText(mac), QString::fromUtf8(c.summary));
         // A failed start with a permission missing is explained by what is missing.
-        EXPECT_EQ(c.snapshot.monitoringFailureText(), QString::fromUtf8(c.summary));
+        EXPECT_EQ(c.snapshot.monitoringFailureText(mac), QString::fromUtf8(c.summary));
         EXPECT_FALSE(c.snapshot.bothGranted());
     }
     EXPECT_TRUE((TAVPermissionSnapshot{true, true}).missingKinds().isEmpty());
     EXPECT_TRUE((TAVPermissionSnapshot{true, true}).bothGranted());
-    EXPECT_EQ((TAVPermissionSnapshot{true, true}).monitoringFailureText(),
+    EXPECT_EQ((TAVPermissionSnapshot{true, true}).monitoringFailureText(mac),
         QStringLiteral(
             "macOS reports both permissions are enabled, but TAV could not begin monitoring input. "
             "Quit and reopen TAV, then review its two privacy entries if the problem continues."));
@@ -44,6 +48,6 @@ TEST(TAVPermissionKind, RawValuesAndDisplayNamesInDeclaredOrder)
         QList<TAVPermissionKind>({TAVPermissionKind::inputMonitoring, TAVPermissionKind::shortcutOutput}));
     EXPECT_EQ(rawValue(TAVPermissionKind::inputMonitoring), QStringLiteral("inputMonitoring"));
     EXPECT_EQ(rawValue(TAVPermissionKind::shortcutOutput), QStringLiteral("shortcutOutput"));
-    EXPECT_EQ(displayName(TAVPermissionKind::inputMonitoring), QStringLiteral("Input Monitoring"));
-    EXPECT_EQ(displayName(TAVPermissionKind::shortcutOutput), QStringLiteral("Shortcut Output"));
+    EXPECT_EQ(displayName(TAVPermissionKind::inputMonitoring, mac), QStringLiteral("Input Monitoring"));
+    EXPECT_EQ(displayName(TAVPermissionKind::shortcutOutput, mac), QStringLiteral("Shortcut Output"));
 }
