@@ -29,6 +29,9 @@ run: build
 # What the main window shows, rendered offscreen into $(BUILD)/screenshots/.
 screenshots: build
 	QT_QPA_PLATFORM=offscreen $(BUILD)/tools/tav_screenshot $(BUILD)/screenshots/main-window.png
+	@for scheme in dark light; do for view in folder-name-sheet delete-folder-alert; do \
+	  QT_QPA_PLATFORM=offscreen $(BUILD)/tools/tav_screenshot --scheme $$scheme --view $$view \
+	    $(BUILD)/screenshots/$$view-$$scheme.png || exit 1; done; done
 
 bench: deps
 	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_ARGS)

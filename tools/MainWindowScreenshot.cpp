@@ -1,9 +1,15 @@
-// Renders the main window, as the application opens it, into a PNG file so anyone
-// can look at what TAV shows without a display:
-//   QT_QPA_PLATFORM=offscreen tav_screenshot build/screenshots/main-window.png
+// Renders the main window, as the application opens it, or one of its sheets and
+// alerts into a PNG file so anyone can look at what TAV shows without a display:
+//   QT_QPA_PLATFORM=offscreen tav_screenshot [--scheme dark|light] [--view VIEW] OUTPUT.png
+// VIEW is main-window (the default), folder-name-sheet or delete-folder-alert; the
+// scheme (default light) is the one the sheets and alerts are drawn in.
 // It runs on fresh temporary data and configuration directories, never the user's.
 
+#include "TAV/controller/TAVController.h"
 #include "TAV/shell/TavimoApp.h"
+#include "TAV/windows/AlertDialog.h"
+#include "TAV/windows/ContentAlert.h"
+#include "TAV/windows/FolderNameDialog.h"
 #include "platform/linux/LinuxDesktop.h"
 
 #include <QApplication>
@@ -12,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char** argv)
 {
@@ -22,7 +29,26 @@ int main(int argc, char** argv)
         qputenv(name, (home.path() + QLatin1Char('/') + QLatin1String(name)).toLocal8Bit());
 
     QApplication app(argc, argv);
-    const QString output = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("main-window.png");
+    QString output = QStringLiteral("main-window.png");
+    QString view = QStringLiteral("main-window");
+    bool dark = false;
+    const QStringList arguments = app.arguments();
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if ((argument == QLatin1String("--scheme") || argument == QLatin1String("--view")) && i + 1 < arguments.size()) {
+            const QString value = arguments[++i];
+            if (argument == QLatin1String("--view")) {
+                view = value;
+            } else if (value == QLatin1String("dark") || value == QLatin1String("light")) {
+                dark = value == QLatin1String("dark");
+            } else {
+                std::fprintf(stderr, "tav_screenshot: the scheme is dark or light, not %s\n", qPrintable(value));
+                return 2;
+            }
+        } else {
+            output = argument;
+        }
+    }
 
     // Links and folders are not opened from here.
     tav::platform::LinuxDesktop desktop([](const QUrl&) { return false; });
@@ -37,8 +63,32 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "tav_screenshot: the main window did not open\n");
         return 1;
     }
+    // The sheets and alerts open over the main window, as they do in the application.
+    std::unique_ptr<QDialog> dialog;
+    if (view == QLatin1String("folder-name-sheet")) {
+        dialog = std::make_unique<tav::FolderNameDialog>(*application.controller(), dark, QStringLiteral("New Folder"),
+            QStringLiteral("Create"), QString(), [](const QString&) { return std::optional<QString>(); }, window);
+    } else if (view == QLatin1String("delete-folder-alert")) {
+        // A name that looks like markup shows that names are drawn verbatim.
+        tav::ShortcutFolder folder;
+        folder.id = QUuid::createUuid();
+        folder.name = QStringLiteral("<b>R&D</b>");
+        dialog = std::make_unique<tav::AlertDialog>(
+            tav::contentAlertContent(tav::ContentAlert::deleteFolder(folder), 0), dark, window);
+    } else if (view != QLatin1String("main-window")) {
+        std::fprintf(stderr, "tav_screenshot: no view named %s\n", qPrintable(view));
+        return 2;
+    }
+    QWidget* shown = window;
+    if (dialog) {
+        dialog->open();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        shown = dialog.get();
+    }
+
     QDir().mkpath(QFileInfo(output).absolutePath());
-    if (!window->grab().save(output, "PNG")) {
+    if (!shown->grab().save(output, "PNG")) {
         std::fprintf(stderr, "tav_screenshot: could not write %s\n", qPrintable(output));
         return 1;
     }

@@ -1,0 +1,91 @@
+#include "TAV/windows/AlertDialog.h"
+
+#include "TAV/windows/Theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tav {
+
+namespace {
+constexpr int alertWidth = 420;
+}
+
+AlertDialog::AlertDialog(ContentAlertContent content, bool dark, QWidget* parent)
+    : QDialog(parent)
+    , m_content(std::move(content))
+    , m_dark(dark)
+{
+    setWindowModality(Qt::WindowModal);
+    setAttribute(Qt::WA_NoSystemBackground);
+    // The title bar shows nothing of the alert's data.
+    setWindowTitle(QStringLiteral("TAV"));
+    auto* title = new QLabel(m_content.title, this);
+    title->setObjectName(QStringLiteral("alertTitle"));
+    theme::styleLabel(*title, theme::font(theme::TextStyle::headline), theme::primaryText(dark));
+    title->setWordWrap(true);
+
+    auto* message = new QLabel(m_content.message, this);
+    message->setObjectName(QStringLiteral("alertMessage"));
+    theme::styleLabel(*message, theme::font(theme::TextStyle::callout), theme::secondaryText(dark));
+    message->setWordWrap(true);
+    message->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    m_primary = new QPushButton(this);
+    // Button titles are fixed texts, but a "&" in them must not become a mnemonic.
+    m_primary->setText(QString(m_content.primaryTitle).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    m_primary->setObjectName(QStringLiteral("alertPrimary"));
+    theme::styleButton(*m_primary,
+        m_content.primaryIsDestructive ? theme::ButtonRole::destructive : theme::ButtonRole::prominent, dark);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addStretch(1);
+    if (m_content.hasCancel) {
+        m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+        m_cancel->setObjectName(QStringLiteral("alertCancel"));
+        theme::styleButton(*m_cancel, theme::ButtonRole::plain, dark);
+        buttons->addWidget(m_cancel);
+        connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+        // Return never confirms what cannot be undone.
+        m_cancel->setDefault(true);
+        m_primary->setAutoDefault(false);
+        setTabOrder(m_cancel, m_primary);
+        m_cancel->setFocus(Qt::OtherFocusReason);
+    } else {
+        m_primary->setDefault(true);
+    }
+    buttons->addWidget(m_primary);
+    connect(m_primary, &QPushButton::clicked, this, [this] {
+        m_primaryClicked = true;
+        accept();
+    });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(22, 20, 22, 18);
+    layout->setSpacing(0);
+    layout->addWidget(title);
+    layout->addSpacing(8);
+    layout->addWidget(message);
+    layout->addSpacing(20);
+    layout->addLayout(buttons);
+
+    // Fixed width; the height follows the wrapped message.
+    ensurePolished();
+    setFixedSize(alertWidth, layout->totalHeightForWidth(alertWidth));
+
+    connect(this, &QDialog::finished, this, [this] {
+        emit chosen(m_primaryClicked || !m_content.hasCancel ? Choice::primary : Choice::cancel);
+    });
+}
+
+void AlertDialog::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), theme::themeBackground(m_dark, QRectF(rect())));
+}
+
+} // namespace tav

@@ -1,0 +1,42 @@
+#pragma once
+// A window-modal alert drawn with plain labels, so that names inside its texts
+// show verbatim: a title, a message, a primary button and, for confirmations,
+// Cancel (also Escape).
+
+#include "TAV/windows/ContentAlert.h"
+
+#include <QDialog>
+
+class QPushButton;
+
+namespace tav {
+
+class AlertDialog : public QDialog {
+    Q_OBJECT
+public:
+    enum class Choice { primary, cancel };
+
+    AlertDialog(ContentAlertContent content, bool dark, QWidget* parent = nullptr);
+
+    const ContentAlertContent& content() const { return m_content; }
+    QPushButton* primaryButton() const { return m_primary; }
+    /// Absent for an alert without Cancel.
+    QPushButton* cancelButton() const { return m_cancel; }
+
+signals:
+    /// Once, as the alert closes: Escape and closing the window count as Cancel, or as the
+    /// only button when there is no Cancel.
+    void chosen(tav::AlertDialog::Choice choice);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    ContentAlertContent m_content;
+    bool m_dark;
+    QPushButton* m_primary = nullptr;
+    QPushButton* m_cancel = nullptr;
+    bool m_primaryClicked = false;
+};
+
+} // namespace tav

@@ -1,0 +1,261 @@
+#include "TAV/windows/FolderNameDialog.h"
+
+#include "TAV/model/Identifiers.h"
+#include "TAV/model/ShortcutFolder.h"
+#include "TAV/windows/SurfaceFrame.h"
+#include "TAV/windows/SymbolIcons.h"
+#include "TAV/windows/TAVSurfaceModifier.h"
+#include "TAV/windows/Theme.h"
+
+#include <QHBoxLayout>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tav {
+
+namespace {
+
+constexpr int sheetWidth = 440;
+
+/// A field that knows whether an input method is composing: cutting its text then would
+/// break the composition.
+class FolderNameField final : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+    bool isComposing() const { return m_composing; }
+    std::function<void()> onCompositionEnded;
+
+protected:
+    void inputMethodEvent(QInputMethodEvent* event) override
+    {
+        const bool wasComposing = m_composing;
+        m_composing = !event->preeditString().isEmpty();
+        QLineEdit::inputMethodEvent(event);
+        if (wasComposing && !m_composing && onCompositionEnded)
+            onCompositionEnded();
+    }
+
+private:
+    bool m_composing = false;
+};
+
+/// The 50 × 50 tile of the header: the accent gradient with the symbol in white.
+class HeaderTile final : public QWidget {
+public:
+    explicit HeaderTile(QWidget* parent)
+        : QWidget(parent)
+    {
+        setFixedSize(50, 50);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF tile(rect());
+        painter.fillPath(roundedRectPath(tile, 14), theme::diagonalGradient(tile, {theme::themeBlue(), theme::themeViolet()}));
+        constexpr int symbolSize = 26;
+        const QPixmap symbol
+            = SymbolIcons::pixmap(QStringLiteral("folder.badge.plus"), symbolSize, Qt::white, devicePixelRatioF());
+        painter.drawPixmap(QPointF((width() - symbolSize) / 2.0, (height() - symbolSize) / 2.0), symbol);
+    }
+};
+
+} // namespace
+
+FolderNameDialog::FolderNameDialog(CaptureSessionHost& sessionHost, bool dark, QString title, QString actionTitle,
+    QString initialName, CommitCallback onCommit, QWidget* parent)
+    : QDialog(parent)
+    , m_dark(dark)
+    , m_onCommit(std::move(onCommit))
+    , m_captureSession(sessionHost)
+{
+    setWindowModality(Qt::WindowModal);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setWindowTitle(title);
+
+    // Header.
+    auto* tile = new HeaderTile(this);
+    auto* eyebrow = new QLabel(QStringLiteral("ORGANIZE SHORTCUTS"), this);
+    theme::styleLabel(*eyebrow, theme::eyebrowFont(1.1), theme::themeCyan());
+    auto* titleLabel = new QLabel(title, this);
+    titleLabel->setObjectName(QStringLiteral("folderNameTitle"));
+    theme::styleLabel(*titleLabel, theme::font(theme::TextStyle::title3, QFont::Bold), theme::primaryText(dark));
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(3);
+    titles->addWidget(eyebrow);
+    titles->addWidget(titleLabel);
+    auto* header = new QHBoxLayout;
+    header->setSpacing(13);
+    header->addWidget(tile, 0, Qt::AlignVCenter);
+    header->addLayout(titles, 1);
+
+    // Name block.
+    auto* block = new SurfaceFrame(TAVSurfaceModifier{dark, false, 16}, this);
+    auto* field = new FolderNameField(block);
+    m_field = field;
+    m_field->setObjectName(QStringLiteral("folderNameField"));
+    m_field->setPlaceholderText(QStringLiteral("Folder Name"));
+    m_field->setFont(theme::font(theme::TextStyle::body));
+    m_field->setMinimumHeight(26);
+    {
+        QPalette palette = m_field->palette();
+        palette.setColor(QPalette::Text, theme::primaryText(dark));
+        palette.setColor(QPalette::PlaceholderText, theme::secondaryLabel(dark));
+        m_field->setPalette(palette);
+        const QColor face = dark ? QColor::fromRgbF(0.02f, 0.03f, 0.07f, 0.85f) : QColor(Qt::white);
+        const QColor border = dark ? QColor::fromRgbF(1, 1, 1, 0.16f) : QColor::fromRgbF(0.48f, 0.57f, 0.75f, 0.5f);
+        const QColor focus = theme::systemAccent(dark);
+        m_field->setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; border-radius: 6px;"
+                                              " padding: 2px 6px; selection-background-color: %3; }"
+                                              "QLineEdit:focus { border: 1px solid %3; }")
+                                   .arg(face.name(QColor::HexArgb), border.name(QColor::HexArgb),
+                                       focus.name(QColor::HexArgb)));
+    }
+    m_hint = new QLabel(block);
+    m_hint->setObjectName(QStringLiteral("folderNameHint"));
+    m_counter = new QLabel(block);
+    m_counter->setObjectName(QStringLiteral("folderNameCounter"));
+    theme::styleLabel(*m_counter, theme::font(theme::TextStyle::caption), theme::secondaryLabel(dark));
+    m_hint->setTextFormat(Qt::PlainText);
+    m_hint->setFont(theme::font(theme::TextStyle::caption));
+    m_hint->setWordWrap(true);
+    auto* hintRow = new QHBoxLayout;
+    hintRow->setSpacing(8);
+    hintRow->addWidget(m_hint, 1);
+    hintRow->addWidget(m_counter, 0, Qt::AlignRight | Qt::AlignVCenter);
+    auto* blockLayout = new QVBoxLayout(block);
+    blockLayout->setContentsMargins(16, 16, 16, 16);
+    blockLayout->setSpacing(6);
+    blockLayout->addWidget(m_field);
+    blockLayout->addLayout(hintRow);
+
+    // Buttons.
+    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancel->setObjectName(QStringLiteral("folderNameCancel"));
+    theme::styleButton(*m_cancel, theme::ButtonRole::plain, dark);
+    m_cancel->setAutoDefault(false);
+    m_action = new QPushButton(QString(actionTitle).replace(QLatin1Char('&'), QStringLiteral("&&")), this);
+    m_action->setObjectName(QStringLiteral("folderNameAction"));
+    theme::styleButton(*m_action, theme::ButtonRole::prominent, dark);
+    // Return in the field presses the default button, and only while it is enabled.
+    m_action->setDefault(true);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addStretch(1);
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_action);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(22, 22, 22, 22);
+    layout->setSpacing(16);
+    layout->addLayout(header);
+    layout->addWidget(block);
+    layout->addLayout(buttons);
+
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_action, &QPushButton::clicked, this, &FolderNameDialog::commit);
+    connect(m_field, &QLineEdit::textChanged, this, &FolderNameDialog::limitName);
+    field->onCompositionEnded = [this] { limitName(); };
+
+    m_field->setText(initialName);
+    showState();
+    ensurePolished();
+    setFixedSize(sheetWidth, layout->totalHeightForWidth(sheetWidth));
+}
+
+FolderNameDialog::~FolderNameDialog() = default;
+
+bool FolderNameDialog::canCommit(const QString& name)
+{
+    return ShortcutFolder::isValidName(name.trimmed());
+}
+
+QString FolderNameDialog::counterText(const QString& name)
+{
+    return QStringLiteral("%1/%2").arg(userPerceivedLength(name)).arg(ShortcutFolder::maximumNameLength);
+}
+
+QString FolderNameDialog::hintText(const std::optional<QString>& errorMessage)
+{
+    if (errorMessage)
+        return *errorMessage;
+    return QStringLiteral("Folder names can contain up to %1 characters.").arg(ShortcutFolder::maximumNameLength);
+}
+
+QString FolderNameDialog::limitedName(const QString& name)
+{
+    if (userPerceivedLengthAtMost(name, ShortcutFolder::maximumNameLength))
+        return name;
+    return userPerceivedPrefix(name, ShortcutFolder::maximumNameLength);
+}
+
+QString FolderNameDialog::name() const
+{
+    return m_field->text();
+}
+
+void FolderNameDialog::commit()
+{
+    const QString trimmed = name().trimmed();
+    if (!canCommit(trimmed))
+        return;
+    std::optional<QString> error = m_onCommit ? m_onCommit(trimmed) : std::nullopt;
+    if (error) {
+        m_errorMessage = std::move(error);
+        showState();
+        return;
+    }
+    accept();
+}
+
+void FolderNameDialog::limitName()
+{
+    if (!static_cast<FolderNameField*>(m_field)->isComposing()) {
+        const QString limited = limitedName(m_field->text());
+        if (limited != m_field->text()) {
+            const int cursor = std::min(m_field->cursorPosition(), int(limited.size()));
+            // Runs this again through textChanged, with nothing left to cut.
+            m_field->setText(limited);
+            m_field->setCursorPosition(cursor);
+        }
+    }
+    m_errorMessage.reset();
+    showState();
+}
+
+void FolderNameDialog::showState()
+{
+    m_hint->setText(hintText(m_errorMessage));
+    QPalette palette = m_hint->palette();
+    palette.setColor(QPalette::WindowText, m_errorMessage ? theme::systemRed(m_dark) : theme::secondaryLabel(m_dark));
+    m_hint->setPalette(palette);
+    m_counter->setText(counterText(m_field->text()));
+    m_action->setEnabled(canCommit(m_field->text()));
+}
+
+void FolderNameDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    m_captureSession.beginSession();
+    m_field->setFocus(Qt::OtherFocusReason);
+}
+
+void FolderNameDialog::hideEvent(QHideEvent* event)
+{
+    m_captureSession.endSession();
+    QDialog::hideEvent(event);
+}
+
+void FolderNameDialog::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), theme::themeBackground(m_dark, QRectF(rect())));
+}
+
+} // namespace tav

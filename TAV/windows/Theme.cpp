@@ -1,0 +1,216 @@
+#include "TAV/windows/Theme.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace tav::theme {
+
+QColor rgb(qreal red, qreal green, qreal blue, qreal opacity)
+{
+    return QColor::fromRgbF(float(red), float(green), float(blue), float(opacity));
+}
+
+QColor withOpacity(QColor color, qreal opacity)
+{
+    color.setAlphaF(float(opacity));
+    return color;
+}
+
+namespace {
+
+QColor white(qreal opacity)
+{
+    return rgb(1, 1, 1, opacity);
+}
+
+} // namespace
+
+QColor themeBlue()
+{
+    return rgb(0.16, 0.49, 1.0);
+}
+
+QColor themeViolet()
+{
+    return rgb(0.42, 0.31, 0.98);
+}
+
+QColor themeCyan()
+{
+    return rgb(0.13, 0.76, 0.94);
+}
+
+QLinearGradient diagonalGradient(const QRectF& rect, std::initializer_list<QColor> stops)
+{
+    QLinearGradient gradient(rect.topLeft(), rect.bottomRight());
+    const qsizetype last = qsizetype(stops.size()) - 1;
+    qsizetype index = 0;
+    for (const QColor& color : stops) {
+        gradient.setColorAt(last > 0 ? qreal(index) / qreal(last) : 0.0, color);
+        ++index;
+    }
+    return gradient;
+}
+
+QLinearGradient themeBackground(bool dark, const QRectF& rect)
+{
+    if (dark)
+        return diagonalGradient(rect, {rgb(0.055, 0.075, 0.15), rgb(0.025, 0.035, 0.085), rgb(0.012, 0.018, 0.045)});
+    return diagonalGradient(rect, {rgb(0.965, 0.98, 1.0), rgb(0.89, 0.93, 1.0), rgb(0.82, 0.88, 0.98)});
+}
+
+QLinearGradient themePanel(bool dark, bool highlighted, const QRectF& rect)
+{
+    if (highlighted) {
+        return dark ? diagonalGradient(rect, {withOpacity(themeBlue(), 0.22), withOpacity(themeViolet(), 0.15)})
+                    : diagonalGradient(rect, {withOpacity(themeBlue(), 0.13), withOpacity(themeViolet(), 0.08)});
+    }
+    return dark ? diagonalGradient(rect, {rgb(0.052, 0.072, 0.135), rgb(0.038, 0.05, 0.1)})
+                : diagonalGradient(rect, {white(0.82), rgb(0.89, 0.93, 0.985)});
+}
+
+QColor primaryText(bool dark)
+{
+    return dark ? rgb(0.96, 0.97, 1.0) : rgb(0.055, 0.075, 0.13);
+}
+
+QColor secondaryText(bool dark)
+{
+    return dark ? rgb(0.68, 0.73, 0.84) : rgb(0.34, 0.40, 0.51);
+}
+
+QColor insetFill(bool dark, qreal opacity)
+{
+    return dark ? rgb(0.037, 0.052, 0.1, opacity) : rgb(0.9, 0.93, 0.985, opacity);
+}
+
+QColor systemAccent(bool dark)
+{
+    return dark ? QColor(10, 132, 255) : QColor(0, 122, 255);
+}
+
+QColor systemGreen(bool dark)
+{
+    return dark ? QColor(50, 215, 75) : QColor(40, 205, 65);
+}
+
+QColor systemOrange(bool dark)
+{
+    return dark ? QColor(255, 159, 10) : QColor(255, 149, 0);
+}
+
+QColor systemRed(bool dark)
+{
+    return dark ? QColor(255, 69, 58) : QColor(255, 59, 48);
+}
+
+QColor secondaryLabel(bool dark)
+{
+    return dark ? white(0.55) : rgb(0, 0, 0, 0.5);
+}
+
+QFont systemFont(qreal pixelSize, QFont::Weight weight)
+{
+    QFont font{QString::fromLatin1(fontFamily)};
+    // Whole pixels: text widths decide layouts, and fractional sizes would make them depend on
+    // the font engine's rounding.
+    font.setPixelSize(qRound(pixelSize));
+    font.setWeight(weight);
+    font.setStyleStrategy(QFont::PreferAntialias);
+    return font;
+}
+
+QFont monospacedFont(qreal pixelSize, QFont::Weight weight)
+{
+    QFont font = systemFont(pixelSize, weight);
+    font.setFamily(QString::fromLatin1(monospacedFontFamily));
+    font.setStyleHint(QFont::Monospace);
+    return font;
+}
+
+QFont font(TextStyle style)
+{
+    return font(style, style == TextStyle::headline ? QFont::Bold : QFont::Normal);
+}
+
+QFont font(TextStyle style, QFont::Weight weight)
+{
+    switch (style) {
+    case TextStyle::title3:
+        return systemFont(15, weight);
+    case TextStyle::headline:
+    case TextStyle::body:
+        return systemFont(13, weight);
+    case TextStyle::callout:
+        return systemFont(12, weight);
+    case TextStyle::subheadline:
+        return systemFont(11, weight);
+    case TextStyle::caption:
+    case TextStyle::caption2:
+        return systemFont(10, weight);
+    }
+    return systemFont(13, weight);
+}
+
+QFont tracked(QFont font, qreal tracking)
+{
+    font.setLetterSpacing(QFont::AbsoluteSpacing, tracking);
+    return font;
+}
+
+QFont eyebrowFont(qreal tracking)
+{
+    return tracked(systemFont(9, QFont::Bold), tracking);
+}
+
+namespace {
+
+QString css(const QColor& color)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(QString::number(color.alphaF(), 'f', 3));
+}
+
+} // namespace
+
+void styleButton(QPushButton& button, ButtonRole role, bool dark)
+{
+    button.setFont(font(TextStyle::body, role == ButtonRole::prominent ? QFont::DemiBold : QFont::Normal));
+    button.setMinimumHeight(28);
+    button.setCursor(Qt::PointingHandCursor);
+    QColor face = dark ? QColor::fromRgbF(1, 1, 1, 0.10f) : QColor::fromRgbF(1, 1, 1, 0.92f);
+    QColor border = dark ? QColor::fromRgbF(1, 1, 1, 0.16f) : QColor::fromRgbF(0.48f, 0.57f, 0.75f, 0.45f);
+    QColor text = role == ButtonRole::destructive ? systemRed(dark) : primaryText(dark);
+    QColor pressed = dark ? QColor::fromRgbF(1, 1, 1, 0.18f) : QColor::fromRgbF(0.85f, 0.89f, 0.97f, 1);
+    if (role == ButtonRole::prominent) {
+        face = systemAccent(dark);
+        border = face.darker(110);
+        text = Qt::white;
+        pressed = face.darker(115);
+    }
+    QColor disabledText = text;
+    disabledText.setAlphaF(0.4f);
+    QColor disabledFace = face;
+    disabledFace.setAlphaF(face.alphaF() * 0.45f);
+    button.setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: 7px;"
+                                        " color: %3; padding: 4px 16px; }"
+                                        "QPushButton:pressed { background: %4; }"
+                                        "QPushButton:focus { border: 1px solid %6; }"
+                                        "QPushButton:disabled { background: %5; color: %7; border-color: %5; }")
+                             .arg(css(face), css(border), css(text), css(pressed), css(disabledFace),
+                                 css(systemAccent(dark)), css(disabledText)));
+}
+
+void styleLabel(QLabel& label, const QFont& labelFont, const QColor& color)
+{
+    label.setTextFormat(Qt::PlainText);
+    label.setFont(labelFont);
+    QPalette palette = label.palette();
+    palette.setColor(QPalette::WindowText, color);
+    label.setPalette(palette);
+}
+
+} // namespace tav::theme

@@ -1,0 +1,71 @@
+#pragma once
+// The colours, gradients and text styles every window of TAV draws with. Each
+// takes `dark` from its caller: nothing here reads the system's colour scheme.
+
+#include <QColor>
+#include <QFont>
+#include <QLinearGradient>
+#include <QRectF>
+
+class QLabel;
+class QPushButton;
+
+namespace tav::theme {
+
+/// An sRGB colour from components 0...1, as the theme's tables give them.
+QColor rgb(qreal red, qreal green, qreal blue, qreal opacity = 1.0);
+QColor withOpacity(QColor color, qreal opacity);
+
+QColor themeBlue();
+QColor themeViolet();
+QColor themeCyan();
+
+/// The page and sheet background, top-leading to bottom-trailing over `rect`.
+QLinearGradient themeBackground(bool dark, const QRectF& rect);
+/// The fill of rows and inner panels; the highlighted form marks drop targets and selections.
+QLinearGradient themePanel(bool dark, bool highlighted, const QRectF& rect);
+/// A gradient over evenly spaced stops from the top-leading to the bottom-trailing corner of
+/// `rect`, the direction of every theme gradient.
+QLinearGradient diagonalGradient(const QRectF& rect, std::initializer_list<QColor> stops);
+
+QColor primaryText(bool dark);
+QColor secondaryText(bool dark);
+/// The fill of tiles and menu faces, at the opacity the caller gives.
+QColor insetFill(bool dark, qreal opacity = 1.0);
+
+// The desktop's standard colours, fixed per scheme so that every machine draws the same.
+QColor systemAccent(bool dark);
+QColor systemGreen(bool dark);
+QColor systemOrange(bool dark);
+QColor systemRed(bool dark);
+/// The secondary label colour (translucent), distinct from `secondaryText`.
+QColor secondaryLabel(bool dark);
+
+/// The named text styles, each a fixed pixel size.
+enum class TextStyle { title3, headline, body, callout, subheadline, caption, caption2 };
+
+/// The one family of all window text.
+inline constexpr const char* fontFamily = "DejaVu Sans";
+inline constexpr const char* monospacedFontFamily = "DejaVu Sans Mono";
+
+/// A named style, at its own weight unless one is given.
+QFont font(TextStyle style);
+QFont font(TextStyle style, QFont::Weight weight);
+/// "The system font of size N at weight W": N pixels.
+QFont systemFont(qreal pixelSize, QFont::Weight weight = QFont::Normal);
+QFont monospacedFont(qreal pixelSize, QFont::Weight weight = QFont::Normal);
+/// The font with `tracking` pixels of extra space after every character, as eyebrows use.
+QFont tracked(QFont font, qreal tracking);
+/// The small upper-case caption above a card's title: size 9, bold, in `themeCyan`.
+QFont eyebrowFont(qreal tracking);
+
+/// How a dialog button looks: plain (Cancel), prominent (the accent-filled default action) or
+/// destructive (red title).
+enum class ButtonRole { plain, prominent, destructive };
+/// Gives the button the theme's face for `role`, the body font and a height of 28.
+void styleButton(QPushButton& button, ButtonRole role, bool dark);
+/// A label that shows its text verbatim (names and messages come from data), in `font` and
+/// `color`.
+void styleLabel(QLabel& label, const QFont& font, const QColor& color);
+
+} // namespace tav::theme
