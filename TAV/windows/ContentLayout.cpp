@@ -1,0 +1,30 @@
+#include "TAV/windows/ContentLayout.h"
+
+#include <algorithm>
+
+namespace tav {
+
+ContentLayout ContentLayout::forSize(qreal width, qreal height)
+{
+    // Below the minimum the window scrolls rather than squeezing the cards.
+    width = std::max(width, minimumWindowWidth);
+    height = std::max(height, minimumWindowHeight);
+
+    ContentLayout layout;
+    // Every breakpoint is on the offered width, before padding.
+    layout.wide = width >= wideLayoutMinimumWidth;
+    layout.horizontalPadding = width < 1120 ? 18 : width < 1460 ? 28 : 36;
+    layout.verticalPadding = layout.wide ? 24 : 18;
+    layout.spacing = layout.wide ? 20 : 16;
+    if (layout.wide) {
+        layout.sideColumnWidth = std::min(std::max(0.27 * width, 330.0), 400.0);
+        layout.workspaceMinimumHeight = std::max(height - 160, 540.0);
+    } else {
+        layout.workspaceMinimumHeight = std::max(0.55 * height, 440.0);
+    }
+    layout.pageWidth = std::min(width, maximumContentWidth);
+    layout.pageLeft = (width - layout.pageWidth) / 2;
+    return layout;
+}
+
+} // namespace tav

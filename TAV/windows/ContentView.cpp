@@ -1,0 +1,453 @@
+#include "TAV/windows/ContentView.h"
+
+#include "TAV/controller/LaunchAtLoginManager.h"
+#include "TAV/controller/TAVController.h"
+#include "TAV/windows/AlertDialog.h"
+#include "TAV/windows/FolderNameDialog.h"
+#include "TAV/windows/ShortcutWorkspace.h"
+#include "TAV/windows/SurfaceFrame.h"
+#include "TAV/windows/Theme.h"
+#include "platform/Scheduler.h"
+
+#include <QBoxLayout>
+#include <QEvent>
+#include <QPainter>
+#include <QRadialGradient>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShowEvent>
+
+#include <algorithm>
+
+namespace tav {
+
+namespace {
+
+int heightFor(const QWidget& widget, int width)
+{
+    const int forWidth = widget.hasHeightForWidth() ? widget.heightForWidth(width) : -1;
+    return std::max({forWidth, widget.sizeHint().height(), widget.minimumSizeHint().height(), 0});
+}
+
+SurfaceFrame* makeCard(bool prominent, int padding, int spacing, bool dark, QWidget* parent)
+{
+    auto* card = new SurfaceFrame(TAVSurfaceModifier{dark, prominent, 20}, parent);
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(padding, padding, padding, padding);
+    layout->setSpacing(spacing);
+    return card;
+}
+
+QColor transparentOf(QColor color)
+{
+    color.setAlphaF(0);
+    return color;
+}
+
+} // namespace
+
+// The page inside the scroll area: its cards are placed by ContentView::relayout, so the same card
+// widgets move between the wide and the narrow order without being rebuilt.
+class ContentView::Page final : public QWidget {
+public:
+    using QWidget::QWidget;
+    int contentHeight = 0;
+    QSize sizeHint() const override { return QSize(int(ContentLayout::minimumWindowWidth), contentHeight); }
+    QSize minimumSizeHint() const override { return QSize(0, contentHeight); }
+};
+
+ContentView::ContentView(TAVController& controller, WindowServices services, QWidget* parent)
+    : QWidget(parent)
+    , m_controller(controller)
+    , m_services(services)
+{
+    setMinimumSize(int(ContentLayout::minimumWindowWidth), int(ContentLayout::minimumWindowHeight));
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_page = new Page;
+    m_page->setAutoFillBackground(false);
+    m_scroll->setWidget(m_page);
+
+    const bool dark = m_services.dark;
+    m_header = makeCard(true, 20, 0, dark, m_page);
+    m_statusCard = makeCard(false, 18, 14, dark, m_page);
+    m_presetCard = makeCard(false, 18, 14, dark, m_page);
+    m_backgroundModeCard = makeCard(false, 18, 14, dark, m_page);
+    m_workspacePanel = makeCard(true, 18, 14, dark, m_page);
+    m_footer = new QWidget(m_page);
+    auto* footer = new QHBoxLayout(m_footer);
+    footer->setContentsMargins(0, 7, 0, 7);
+    footer->setSpacing(14);
+    m_footer->setMinimumHeight(7 + QFontMetrics(theme::font(theme::TextStyle::caption)).height() + 7);
+
+    m_workspace = new ShortcutWorkspace(dark, m_workspacePanel);
+    m_workspacePanel->layout()->addWidget(m_workspace);
+    connect(m_workspace, &ShortcutWorkspace::newShortcutRequested, this, &ContentView::requestNewShortcut);
+    connect(m_workspace, &ShortcutWorkspace::newFolderRequested, this, &ContentView::requestNewFolder);
+    connect(m_workspace, &ShortcutWorkspace::returnToRootRequested, this, &ContentView::returnToRoot);
+    connect(m_workspace, &ShortcutWorkspace::folderOpened, this, &ContentView::openFolder);
+
+    connect(&m_controller, &TAVController::derivedStateChanged, this, &ContentView::showWorkspace);
+    connect(&m_controller, &TAVController::foldersChanged, this, &ContentView::handleFoldersChanged);
+    for (const ShortcutFolder& folder : m_controller.folders())
+        m_folderIDs.append(folder.id);
+
+    setDark(dark);
+    showState();
+}
+
+ContentView::~ContentView()
+{
+    // The sheets end their capture sessions as they go; they must go before the controller does.
+    delete m_folderNameDialog.data();
+    delete m_alertDialog.data();
+}
+
+void ContentView::setDark(bool dark)
+{
+    m_services.dark = dark;
+    for (SurfaceFrame* card :
+        {m_header, m_statusCard, m_presetCard, m_backgroundModeCard, m_workspacePanel}) {
+        TAVSurfaceModifier surface = card->surface();
+        surface.dark = dark;
+        card->setSurface(surface);
+    }
+    m_workspace->setDark(dark);
+    const QColor handle
+        = dark ? QColor::fromRgbF(1, 1, 1, 0.22f) : QColor::fromRgbF(0.15f, 0.25f, 0.48f, 0.28f);
+    m_scroll->verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { background: transparent; width: 12px; margin: 2px; }"
+                       "QScrollBar::handle:vertical { background: %1; border-radius: 4px; min-height: 32px; }"
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+            .arg(handle.name(QColor::HexArgb)));
+    update();
+}
+
+// MARK: State
+
+void ContentView::openFolder(const QUuid& id)
+{
+    m_state.openFolder(id);
+    showState();
+}
+
+void ContentView::returnToRoot()
+{
+    m_state.returnToRoot();
+    showState();
+}
+
+void ContentView::requestNewShortcut()
+{
+    m_state.requestNewShortcut();
+    showState();
+}
+
+void ContentView::requestNewFolder()
+{
+    m_state.requestNewFolder();
+    showState();
+}
+
+void ContentView::requestRenameFolder(const ShortcutFolder& folder)
+{
+    m_state.requestRenameFolder(folder);
+    showState();
+}
+
+void ContentView::presentAlert(const ContentAlert& alert)
+{
+    m_state.activeAlert = alert;
+    showState();
+}
+
+void ContentView::clearDragState()
+{
+    m_state.clearDragState();
+    showState();
+}
+
+std::optional<ShortcutFolder> ContentView::currentFolder() const
+{
+    return m_state.currentFolderID ? m_controller.folder(*m_state.currentFolderID) : std::nullopt;
+}
+
+QList<ShortcutBinding> ContentView::shownShortcuts() const
+{
+    // The controller has grouped them already; the absent key is "My Shortcuts".
+    return m_controller.derivedState().bindingsByFolder.value(m_state.currentFolderID);
+}
+
+void ContentView::showState()
+{
+    showWorkspace();
+    presentSheets();
+    presentAlertDialog();
+}
+
+void ContentView::showWorkspace()
+{
+    m_workspace->setContent({m_state.isAtRoot(), currentFolder(), m_controller.folders(), shownShortcuts(),
+        m_state.rootShortcutDestinationTargeted});
+    relayout();
+}
+
+void ContentView::handleFoldersChanged()
+{
+    QList<QUuid> ids;
+    ids.reserve(m_controller.folders().size());
+    for (const ShortcutFolder& folder : m_controller.folders())
+        ids.append(folder.id);
+    if (ids == m_folderIDs)
+        return;
+    m_folderIDs = ids;
+    m_state.handleFolderIDsChanged(ids);
+    showState();
+}
+
+// MARK: Operations
+
+std::optional<QString> ContentView::saveEditedShortcut(
+    const ShortcutBinding& binding, const EditorRequest& request)
+{
+    return tav::saveEditedShortcut(
+        binding, request, [this](ShortcutBinding b) { return m_controller.addShortcut(std::move(b)); },
+        [this](ShortcutBinding b) { return m_controller.updateShortcut(std::move(b)); });
+}
+
+std::optional<QString> ContentView::commitFolderName(const QString& name, const FolderNameRequest& request)
+{
+    if (!request.folder) {
+        if (m_controller.createFolder(name))
+            return std::nullopt;
+        return m_controller.statusMessage();
+    }
+    if (m_controller.renameFolder(request.folder->id, name))
+        return std::nullopt;
+    return m_controller.statusMessage();
+}
+
+void ContentView::deleteFolderConfirmed(const ShortcutFolder& folder)
+{
+    // The controller refuses a folder that is gone without a word on the status line; an old line
+    // must never show as "Save Error".
+    if (!m_controller.folder(folder.id))
+        return;
+    if (m_controller.deleteFolder(folder.id))
+        return;
+    const QString message = m_controller.statusMessage();
+    // After the confirmation has gone.
+    const QPointer<ContentView> weak(this);
+    m_services.scheduler.mainQueue()->async([weak, message] {
+        if (!weak)
+            return;
+        weak->m_state.activeAlert = ContentAlert::operationError(message);
+        weak->showState();
+    });
+}
+
+void ContentView::runAlertAction(const ContentAlert& alert)
+{
+    switch (alert.kind()) {
+    case ContentAlert::Kind::deleteShortcut:
+        m_controller.removeShortcut(alert.binding()->id);
+        break;
+    case ContentAlert::Kind::deleteFolder:
+        deleteFolderConfirmed(*alert.folder());
+        break;
+    case ContentAlert::Kind::applyPreset:
+        m_controller.applyPreset(*alert.presetOption());
+        break;
+    case ContentAlert::Kind::clearLayout:
+        m_controller.clearLayout();
+        break;
+    case ContentAlert::Kind::operationError:
+        break;
+    }
+}
+
+// MARK: Sheets and the alert
+
+void ContentView::presentSheets()
+{
+    if (m_state.editorRequest) {
+        // The editor is not built yet: the request opens nothing.
+        const EditorRequest request = *std::exchange(m_state.editorRequest, std::nullopt);
+        emit editorRequested(request);
+    }
+    if (std::exchange(m_state.presetManagerPresented, false))
+        emit presetManagerRequested();
+
+    if (m_state.folderNameRequest && !m_folderNameDialog) {
+        const FolderNameRequest request = *m_state.folderNameRequest;
+        const FolderNameSheetTexts texts = folderNameSheetTexts(request);
+        auto* dialog = new FolderNameDialog(
+            m_controller, m_services.dark, texts.title, texts.actionTitle, texts.initialName,
+            [this, request](const QString& name) { return commitFolderName(name, request); }, this);
+        dialog->setWindowModality(Qt::WindowModal);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        connect(dialog, &QDialog::finished, this, [this, dialog] {
+            if (m_folderNameDialog != dialog)
+                return;
+            m_state.folderNameRequest.reset();
+            m_folderNameDialog.clear();
+        });
+        m_folderNameDialog = dialog;
+        dialog->open();
+    } else if (!m_state.folderNameRequest && m_folderNameDialog) {
+        m_folderNameDialog->reject();
+    }
+}
+
+void ContentView::presentAlertDialog()
+{
+    if (m_state.activeAlert && !m_alertDialog) {
+        const ContentAlert alert = *m_state.activeAlert;
+        const qsizetype count = alert.folder()
+            ? m_controller.derivedState().bindingsByFolder.value(alert.folder()->id).size()
+            : 0;
+        auto* dialog = new AlertDialog(contentAlertContent(alert, count), m_services.dark, this);
+        dialog->setWindowModality(Qt::WindowModal);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        connect(dialog, &AlertDialog::chosen, this, [this, dialog, alert](AlertDialog::Choice choice) {
+            if (m_alertDialog != dialog)
+                return;
+            m_state.activeAlert.reset();
+            m_alertDialog.clear();
+            if (choice == AlertDialog::Choice::primary)
+                runAlertAction(alert);
+        });
+        m_alertDialog = dialog;
+        dialog->open();
+    } else if (!m_state.activeAlert && m_alertDialog) {
+        m_alertDialog->reject();
+    }
+}
+
+// MARK: Appearance
+
+void ContentView::handleFirstAppear()
+{
+    m_controller.startIfNeeded();
+    m_services.launchAtLogin.refresh();
+}
+
+void ContentView::handleApplicationDidBecomeActive()
+{
+    m_services.launchAtLogin.refresh();
+}
+
+void ContentView::handleWindowClosed()
+{
+    m_state.closeEverything();
+    showState();
+}
+
+void ContentView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (QWidget* top = window(); top != this && top != m_watchedWindow) {
+        if (m_watchedWindow)
+            m_watchedWindow->removeEventFilter(this);
+        m_watchedWindow = top;
+        top->installEventFilter(this);
+    }
+    if (!event->spontaneous())
+        handleFirstAppear();
+}
+
+bool ContentView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_watchedWindow && event->type() == QEvent::Close && event->isAccepted())
+        handleWindowClosed();
+    return QWidget::eventFilter(watched, event);
+}
+
+// MARK: Layout and background
+
+void ContentView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_scroll->setGeometry(rect());
+    relayout();
+}
+
+void ContentView::relayout()
+{
+    m_layout = ContentLayout::forSize(width(), height());
+    const ContentLayout& l = m_layout;
+    // The page spans the viewport; the decisions are on the window's own width, as the user sees it.
+    const qreal viewportWidth
+        = std::max<qreal>(m_scroll->viewport()->width(), ContentLayout::minimumWindowWidth);
+    const qreal pageWidth = std::min(viewportWidth, ContentLayout::maximumContentWidth);
+    const int left = int((viewportWidth - pageWidth) / 2 + l.horizontalPadding);
+    const int contentWidth = int(pageWidth - 2 * l.horizontalPadding);
+    const int spacing = int(l.spacing);
+    int y = int(l.verticalPadding);
+
+    const auto place = [](QWidget* widget, int x, int top, int w, int h) {
+        widget->setGeometry(x, top, w, h);
+        return top + h;
+    };
+    y = place(m_header, left, y, contentWidth, heightFor(*m_header, contentWidth)) + spacing;
+
+    int bottom = y;
+    if (l.wide) {
+        const int side = int(l.sideColumnWidth);
+        const int workspaceWidth = contentWidth - spacing - side;
+        const int workspaceHeight = std::max(
+            int(std::ceil(l.workspaceMinimumHeight)), heightFor(*m_workspacePanel, workspaceWidth));
+        const int workspaceBottom = place(m_workspacePanel, left, y, workspaceWidth, workspaceHeight);
+        int sideY = y;
+        const int sideX = left + workspaceWidth + spacing;
+        for (QWidget* card : {static_cast<QWidget*>(m_statusCard), static_cast<QWidget*>(m_presetCard),
+                 static_cast<QWidget*>(m_backgroundModeCard), m_footer})
+            sideY = place(card, sideX, sideY, side, heightFor(*card, side))
+                + int(ContentLayout::sideColumnSpacing);
+        bottom = std::max(workspaceBottom, sideY - int(ContentLayout::sideColumnSpacing));
+    } else {
+        for (QWidget* card : {static_cast<QWidget*>(m_statusCard), static_cast<QWidget*>(m_presetCard)})
+            y = place(card, left, y, contentWidth, heightFor(*card, contentWidth)) + spacing;
+        y = place(m_workspacePanel, left, y, contentWidth,
+                std::max(
+                    int(std::ceil(l.workspaceMinimumHeight)), heightFor(*m_workspacePanel, contentWidth)))
+            + spacing;
+        y = place(m_backgroundModeCard, left, y, contentWidth, heightFor(*m_backgroundModeCard, contentWidth))
+            + spacing;
+        bottom = place(m_footer, left, y, contentWidth, heightFor(*m_footer, contentWidth));
+    }
+    const int height = bottom + int(l.verticalPadding);
+    if (m_page->contentHeight != height) {
+        m_page->contentHeight = height;
+        m_page->setMinimumHeight(height);
+        m_page->updateGeometry();
+    }
+}
+
+void ContentView::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const QRectF area = rect();
+    const bool dark = m_services.dark;
+    p.fillRect(area, theme::themeBackground(dark, area));
+    QColor blue = theme::themeBlue();
+    blue.setAlphaF(dark ? 0.19f : 0.14f);
+    QRadialGradient topTrailing(area.topRight(), 960);
+    topTrailing.setColorAt(0, blue);
+    topTrailing.setColorAt(1, transparentOf(blue));
+    p.fillRect(area, topTrailing);
+    QColor violet = theme::themeViolet();
+    violet.setAlphaF(dark ? 0.16f : 0.11f);
+    QRadialGradient bottomLeading(area.bottomLeft(), 900);
+    bottomLeading.setColorAt(0, violet);
+    bottomLeading.setColorAt(1, transparentOf(violet));
+    p.fillRect(area, bottomLeading);
+}
+
+} // namespace tav

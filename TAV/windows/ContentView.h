@@ -1,0 +1,118 @@
+#pragma once
+// The main window's content: the page of cards on the theme's background, laid
+// out wide or narrow for the window's size, the shortcut workspace, and the
+// hosts of the window's sheets and its one alert. It owns the window's state
+// (ContentViewState) and changes data only through the controller.
+
+#include "TAV/windows/ContentLayout.h"
+#include "TAV/windows/ContentViewState.h"
+#include "TAV/windows/WindowServices.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QScrollArea;
+
+namespace tav {
+
+class AlertDialog;
+class FolderNameDialog;
+class ShortcutWorkspace;
+class SurfaceFrame;
+class TAVController;
+
+class ContentView : public QWidget {
+    Q_OBJECT
+public:
+    /// `controller` and the services must outlive the view.
+    ContentView(TAVController& controller, WindowServices services, QWidget* parent = nullptr);
+    ~ContentView() override;
+
+    const ContentViewState& state() const { return m_state; }
+    const ContentLayout& layout() const { return m_layout; }
+    bool isDark() const { return m_services.dark; }
+    void setDark(bool dark);
+
+    // What the window's parts ask for; each changes the state and shows it.
+    void openFolder(const QUuid& id);
+    void returnToRoot();
+    void requestNewShortcut();
+    void requestNewFolder();
+    void requestRenameFolder(const ShortcutFolder& folder);
+    void presentAlert(const ContentAlert& alert);
+    void clearDragState();
+
+    /// The open folder, when its id still names one.
+    std::optional<ShortcutFolder> currentFolder() const;
+    /// The shortcuts of the open folder, in stored order.
+    QList<ShortcutBinding> shownShortcuts() const;
+
+    /// The editor's save callback: a new shortcut goes into its request's folder.
+    std::optional<QString> saveEditedShortcut(const ShortcutBinding& binding, const EditorRequest& request);
+    /// The folder-name sheet's commit: the controller's text when it refuses.
+    std::optional<QString> commitFolderName(const QString& name, const FolderNameRequest& request);
+    /// A confirmed deletion; when it fails, "Save Error" follows one main-queue turn later.
+    void deleteFolderConfirmed(const ShortcutFolder& folder);
+
+    /// Each appearance: start the controller once, then refresh Open at Login.
+    void handleFirstAppear();
+    /// Each activation of the application: refresh Open at Login.
+    void handleApplicationDidBecomeActive();
+    /// The window closed: what is open in it ends and the content starts afresh next time.
+    void handleWindowClosed();
+
+    ShortcutWorkspace* workspace() const { return m_workspace; }
+    FolderNameDialog* folderNameDialog() const { return m_folderNameDialog; }
+    AlertDialog* alertDialog() const { return m_alertDialog; }
+    QScrollArea* scrollArea() const { return m_scroll; }
+    /// The cards, for the layout's tests and the side-card issues that fill them.
+    SurfaceFrame* headerCard() const { return m_header; }
+    SurfaceFrame* statusCard() const { return m_statusCard; }
+    SurfaceFrame* presetCard() const { return m_presetCard; }
+    SurfaceFrame* backgroundModeCard() const { return m_backgroundModeCard; }
+    SurfaceFrame* workspacePanel() const { return m_workspacePanel; }
+    QWidget* footerRow() const { return m_footer; }
+
+signals:
+    /// An editor request arrived; until the editor exists it opens nothing and is cleared.
+    void editorRequested(const tav::EditorRequest& request);
+    /// The preset manager was asked for; until it exists nothing opens.
+    void presetManagerRequested();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    class Page;
+
+    void showState();
+    void showWorkspace();
+    void relayout();
+    void presentSheets();
+    void presentAlertDialog();
+    void runAlertAction(const ContentAlert& alert);
+    void handleFoldersChanged();
+
+    TAVController& m_controller;
+    WindowServices m_services;
+    ContentViewState m_state;
+    ContentLayout m_layout;
+    QList<QUuid> m_folderIDs;
+    QScrollArea* m_scroll = nullptr;
+    Page* m_page = nullptr;
+    SurfaceFrame* m_header = nullptr;
+    SurfaceFrame* m_statusCard = nullptr;
+    SurfaceFrame* m_presetCard = nullptr;
+    SurfaceFrame* m_backgroundModeCard = nullptr;
+    SurfaceFrame* m_workspacePanel = nullptr;
+    QWidget* m_footer = nullptr;
+    ShortcutWorkspace* m_workspace = nullptr;
+    QPointer<FolderNameDialog> m_folderNameDialog;
+    QPointer<AlertDialog> m_alertDialog;
+    QPointer<QWidget> m_watchedWindow;
+};
+
+} // namespace tav

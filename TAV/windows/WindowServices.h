@@ -1,0 +1,24 @@
+#pragma once
+// What the windows need besides the controller: the scheduler whose main queue
+// runs their deferred steps, the workspace for links, the Open at Login manager
+// and the colour scheme. The application builds one and hands it to the main
+// window; tests build it over the virtual desktop.
+
+namespace tav {
+
+class LaunchAtLoginManager;
+
+namespace platform {
+class Scheduler;
+class Workspace;
+} // namespace platform
+
+struct WindowServices {
+    platform::Scheduler& scheduler;
+    platform::Workspace& workspace;
+    LaunchAtLoginManager& launchAtLogin;
+    /// The dark colour scheme; the application reads it and passes it on, nothing below reads it.
+    bool dark = false;
+};
+
+} // namespace tav
