@@ -28,7 +28,10 @@ run: build
 
 # What the main window shows, rendered offscreen into $(BUILD)/screenshots/.
 screenshots: build
-	QT_QPA_PLATFORM=offscreen $(BUILD)/tools/tav_screenshot $(BUILD)/screenshots/main-window.png
+	@for scheme in dark light; do for size in 820x725 1180x800 1500x900; do for layout in empty starter; do \
+	  QT_QPA_PLATFORM=offscreen $(BUILD)/tools/tav_screenshot --scheme $$scheme --size $$size \
+	    $$([ $$layout = starter ] && echo --starter) \
+	    $(BUILD)/screenshots/main-window-$$size-$$layout-$$scheme.png || exit 1; done; done; done
 	@for scheme in dark light; do for view in folder-name-sheet delete-folder-alert; do \
 	  QT_QPA_PLATFORM=offscreen $(BUILD)/tools/tav_screenshot --scheme $$scheme --view $$view \
 	    $(BUILD)/screenshots/$$view-$$scheme.png || exit 1; done; done

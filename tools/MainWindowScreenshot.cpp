@@ -1,14 +1,17 @@
 // Renders the main window, as the application opens it, or one of its sheets and
 // alerts into a PNG file so anyone can look at what TAV shows without a display:
-//   QT_QPA_PLATFORM=offscreen tav_screenshot [--scheme dark|light] [--view VIEW] OUTPUT.png
+//   QT_QPA_PLATFORM=offscreen tav_screenshot [--scheme dark|light] [--view VIEW]
+//       [--size WIDTHxHEIGHT] [--starter] OUTPUT.png
 // VIEW is main-window (the default), folder-name-sheet or delete-folder-alert; the
-// scheme (default light) is the one the sheets and alerts are drawn in.
+// scheme (default light) is the one everything is drawn in; the size is the main
+// window's (default 1180x800); --starter applies the Starter preset first.
 // It runs on fresh temporary data and configuration directories, never the user's.
 
 #include "TAV/controller/TAVController.h"
 #include "TAV/shell/TavimoApp.h"
 #include "TAV/windows/AlertDialog.h"
 #include "TAV/windows/ContentAlert.h"
+#include "TAV/windows/ContentView.h"
 #include "TAV/windows/FolderNameDialog.h"
 #include "platform/linux/LinuxDesktop.h"
 
@@ -32,10 +35,26 @@ int main(int argc, char** argv)
     QString output = QStringLiteral("main-window.png");
     QString view = QStringLiteral("main-window");
     bool dark = false;
+    bool starter = false;
+    QSize size(1180, 800);
     const QStringList arguments = app.arguments();
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
-        if ((argument == QLatin1String("--scheme") || argument == QLatin1String("--view")) && i + 1 < arguments.size()) {
+        if (argument == QLatin1String("--starter")) {
+            starter = true;
+        } else if (argument == QLatin1String("--size") && i + 1 < arguments.size()) {
+            const QStringList parts = arguments[++i].split(QLatin1Char('x'));
+            bool widthOk = false;
+            bool heightOk = false;
+            if (parts.size() == 2)
+                size = QSize(parts[0].toInt(&widthOk), parts[1].toInt(&heightOk));
+            if (!widthOk || !heightOk || size.width() <= 0 || size.height() <= 0) {
+                std::fprintf(
+                    stderr, "tav_screenshot: the size is WIDTHxHEIGHT, not %s\n", qPrintable(arguments[i]));
+                return 2;
+            }
+        } else if ((argument == QLatin1String("--scheme") || argument == QLatin1String("--view"))
+            && i + 1 < arguments.size()) {
             const QString value = arguments[++i];
             if (argument == QLatin1String("--view")) {
                 view = value;
@@ -63,6 +82,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "tav_screenshot: the main window did not open\n");
         return 1;
     }
+    if (starter)
+        application.controller()->applyPreset(tav::PresetOption::starter());
+    if (application.contentView())
+        application.contentView()->setDark(dark);
+    window->resize(size);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     // The sheets and alerts open over the main window, as they do in the application.
     std::unique_ptr<QDialog> dialog;
     if (view == QLatin1String("folder-name-sheet")) {

@@ -9,11 +9,13 @@
 #include "TAV/engine/SystemVolumeController.h"
 #include "TAV/shell/HelpPanel.h"
 #include "TAV/shell/SingleInstance.h"
+#include "TAV/windows/AlertDialog.h"
+#include "TAV/windows/ContentView.h"
+#include "TAV/windows/FolderNameDialog.h"
 #include "platform/linux/LinuxDesktop.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QLabel>
 #include <QMenuBar>
 #include <QSystemTrayIcon>
 
@@ -56,10 +58,12 @@ std::unique_ptr<QMainWindow> TavimoApp::makeMainWindow()
     auto window = std::make_unique<QMainWindow>();
     TAVWindowLifecycleCoordinator::applyMainWindowAttributes(*window);
     window->resize(mainWindowDefaultWidth, mainWindowDefaultHeight);
-    auto* placeholder = new QLabel(QStringLiteral("TAV"), window.get());
-    placeholder->setAlignment(Qt::AlignCenter);
-    window->setCentralWidget(placeholder);
     return window;
+}
+
+bool TavimoApp::isDarkPalette(const QPalette& palette)
+{
+    return palette.color(QPalette::Window).lightness() < 128;
 }
 
 void TavimoApp::installCommands(QMainWindow& window, std::function<void()> showHelp)
@@ -97,15 +101,33 @@ TavimoApp::TavimoApp(platform::Platform platform, platform::LoginItemService& lo
             m_controller->applicationWillTerminate();
     });
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (m_controller && state == Qt::ApplicationActive)
+        if (state != Qt::ApplicationActive)
+            return;
+        if (m_controller)
             m_controller->applicationDidBecomeActive();
+        if (m_contentView)
+            m_contentView->handleApplicationDidBecomeActive();
     });
+    // Qt 6.4 has no colour-scheme notice; the palette follows the desktop's scheme.
+    m_dark = isDarkPalette(QGuiApplication::palette());
+    qApp->installEventFilter(this);
+}
+
+bool TavimoApp::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange) {
+        m_dark = isDarkPalette(QGuiApplication::palette());
+        if (m_contentView)
+            m_contentView->setDark(m_dark);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 TavimoApp::~TavimoApp()
 {
-    // The window goes before the controller it shows.
+    // The window goes before the controller and the Open at Login manager it shows.
     m_mainWindow.reset();
+    m_launchAtLogin.reset();
     m_refresher.reset();
     m_controller.reset();
 }
@@ -122,6 +144,7 @@ void TavimoApp::launch()
     QGuiApplication::setQuitOnLastWindowClosed(
         AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
     m_delegate.applicationWillFinishLaunching();
+    m_launchAtLogin = std::make_unique<LaunchAtLoginManager>(m_loginItems, m_platform.vocabulary);
     m_controller = std::make_shared<TAVController>(makeEngine(m_platform),
         TAVControllerServices{
             .scheduler = m_platform.scheduler,
@@ -166,19 +189,21 @@ void TavimoApp::openMainWindow()
     if (!m_mainWindow) {
         m_mainWindow = makeMainWindow();
         installCommands(*m_mainWindow, [this] { showHelpPanel(); });
+        // Its first appearance is one of the engine's start triggers.
+        m_contentView = new ContentView(*m_controller,
+            WindowServices{m_platform.scheduler, m_platform.workspace, *m_launchAtLogin, m_dark},
+            m_mainWindow.get());
+        m_mainWindow->setCentralWidget(m_contentView);
     }
     m_windowHost.noteOpened(m_mainWindow.get());
     m_coordinator.configureMainWindow(m_mainWindow.get());
-    // The first appearance of the window is one of the engine's start triggers.
-    if (m_controller)
-        m_controller->startIfNeeded();
 }
 
 int TavimoApp::main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // No display name: Qt would append it to every window title ("TAV (Tavimo) — TAV").
     QApplication::setApplicationName(QStringLiteral("TAV"));
-    QApplication::setApplicationDisplayName(QStringLiteral("TAV"));
 
     // One TAV per user: a later launch asks the running one for its window and leaves.
     std::unique_ptr<SingleInstance> instance;

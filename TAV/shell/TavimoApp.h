@@ -20,6 +20,8 @@
 
 namespace tav {
 
+class ContentView;
+class LaunchAtLoginManager;
 class SingleInstance;
 class TAVController;
 
@@ -36,8 +38,10 @@ public:
     /// Command + "?" on macOS; Control takes Command's place here.
     static QKeySequence helpShortcut() { return QKeySequence(Qt::CTRL | Qt::Key_Question); }
 
-    /// The main window with its title, identifier and sizes.
+    /// The main window with its title, identifier and sizes, still without its content.
     static std::unique_ptr<QMainWindow> makeMainWindow();
+    /// Whether a palette reads as the dark colour scheme: its window colour is dark.
+    static bool isDarkPalette(const QPalette& palette);
     /// Gives the window its commands: the application menu with "Quit TAV", and a Help menu whose
     /// one item, "TAV Help", runs `showHelp`. No command opens a further window.
     static void installCommands(QMainWindow& window, std::function<void()> showHelp);
@@ -71,9 +75,16 @@ public:
     QMainWindow* mainWindow() const { return m_mainWindow.get(); }
     /// Null until launch().
     TAVController* controller() const { return m_controller.get(); }
+    /// Null until the window was first opened.
+    ContentView* contentView() const { return m_contentView; }
+    /// Null until launch().
+    LaunchAtLoginManager* launchAtLogin() const { return m_launchAtLogin.get(); }
 
     /// Program entry: returns the process exit code.
     static int main(int argc, char** argv);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool isLoginItemLaunch(std::optional<bool> isDefaultLaunch) const;
@@ -93,7 +104,11 @@ private:
     // Built in launch() between the two launch steps; the coordinator refreshes through it.
     std::shared_ptr<TAVController> m_controller;
     std::shared_ptr<TAVRuntimeStateRefresher> m_refresher;
+    std::unique_ptr<LaunchAtLoginManager> m_launchAtLogin;
     std::unique_ptr<QMainWindow> m_mainWindow;
+    ContentView* m_contentView = nullptr;
+    /// The colour scheme, read at start and again when the application's palette changes.
+    bool m_dark = false;
     bool m_running = false;
 };
 

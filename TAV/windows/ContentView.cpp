@@ -70,15 +70,18 @@ ContentView::ContentView(TAVController& controller, WindowServices services, QWi
     m_scroll->setWidgetResizable(true);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_page = new Page;
-    m_page->setAutoFillBackground(false);
     m_scroll->setWidget(m_page);
+    // The background is painted behind the scroll area; setWidget made the page opaque.
+    m_page->setAutoFillBackground(false);
+    m_scroll->setAutoFillBackground(false);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
 
     const bool dark = m_services.dark;
     m_header = makeCard(true, 20, 0, dark, m_page);
     m_statusCard = makeCard(false, 18, 14, dark, m_page);
     m_presetCard = makeCard(false, 18, 14, dark, m_page);
     m_backgroundModeCard = makeCard(false, 18, 14, dark, m_page);
-    m_workspacePanel = makeCard(true, 18, 14, dark, m_page);
+    m_workspacePanel = makeCard(true, 0, 0, dark, m_page);
     m_footer = new QWidget(m_page);
     auto* footer = new QHBoxLayout(m_footer);
     footer->setContentsMargins(0, 7, 0, 7);

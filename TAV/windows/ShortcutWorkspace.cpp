@@ -37,13 +37,13 @@ public:
         setCursor(Qt::PointingHandCursor);
         setFont(theme::font(theme::TextStyle::callout, QFont::Bold));
         setText(WorkspaceText::addMenuTitle());
-        setFixedHeight(38 + shadowBelow);
+        setFixedHeight(38);
     }
 
     QSize sizeHint() const override
     {
         const int textWidth = fontMetrics().horizontalAdvance(text());
-        return QSize(15 + iconSize + 6 + textWidth + 15, 38 + shadowBelow);
+        return QSize(15 + iconSize + 6 + textWidth + 15, 38);
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -54,12 +54,6 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF face(0.5, 0.5, width() - 1, 38 - 1);
         const QPainterPath shape = roundedRectPath(face, 11);
-        // A soft blue glow 4 pixels below, in a few translucent steps instead of a blur effect.
-        for (int step = 4; step >= 1; --step) {
-            p.fillPath(
-                roundedRectPath(face.translated(0, 4).adjusted(-step, -step + 2, step, step), 11 + step),
-                withAlpha(theme::themeBlue(), 0.25 / 5));
-        }
         QLinearGradient fill(face.topLeft(), face.topRight());
         fill.setColorAt(0, theme::themeCyan());
         fill.setColorAt(0.5, theme::themeBlue());
@@ -86,7 +80,6 @@ protected:
 
 private:
     static constexpr int iconSize = 12;
-    static constexpr int shadowBelow = 6;
 };
 
 // "My Shortcuts" in the breadcrumb: accent text, and a highlight while a shortcut is dragged onto it.
@@ -224,7 +217,8 @@ ShortcutWorkspace::ShortcutWorkspace(bool dark, QWidget* parent)
     , m_dark(dark)
 {
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // The card's padding is the workspace's own, so the Add button's shadow has room to fall.
+    layout->setContentsMargins(cardPadding, cardPadding, cardPadding, cardPadding);
     layout->setSpacing(14);
 
     auto* header = new QHBoxLayout;
@@ -365,6 +359,15 @@ void ShortcutWorkspace::setContent(const Content& content)
             page == m_bodies->currentWidget() ? QSizePolicy::Fixed : QSizePolicy::Ignored);
     m_bodies->updateGeometry();
     updateGeometry();
+}
+
+void ShortcutWorkspace::paintEvent(QPaintEvent*)
+{
+    // The Add button's glow, under the button and beyond its face.
+    QPainter painter(this);
+    QColor glow = theme::themeBlue();
+    glow.setAlphaF(0.25f);
+    paintRoundedShadow(painter, QRectF(m_addButton->geometry()), 11, {glow, 8, QPointF(0, 4)});
 }
 
 QPushButton* ShortcutWorkspace::emptyStateButton() const

@@ -38,6 +38,9 @@ public:
         bool rootShortcutDestinationTargeted = false;
     };
 
+    /// Between the card's edge and the workspace's content.
+    static constexpr int cardPadding = 18;
+
     explicit ShortcutWorkspace(bool dark, QWidget* parent = nullptr);
     ~ShortcutWorkspace() override;
 
@@ -62,6 +65,9 @@ signals:
     void newFolderRequested();
     void returnToRootRequested();
     void folderOpened(const QUuid& id);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void applyTheme();

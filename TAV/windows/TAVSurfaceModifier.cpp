@@ -185,9 +185,14 @@ void TAVSurfaceModifier::paintSurface(QPainter& painter, const QRectF& rect) con
 
 void TAVSurfaceModifier::paintShadow(QPainter& painter, const QRectF& rect) const
 {
+    paintRoundedShadow(painter, rect, cornerRadius, shadow());
+}
+
+void paintRoundedShadow(
+    QPainter& painter, const QRectF& rect, qreal cornerRadius, const TAVSurfaceModifier::Shadow& s)
+{
     if (rect.isEmpty())
         return;
-    const Shadow s = shadow();
     const qreal extent = std::ceil(s.radius * 1.5);
     const qreal devicePixelRatio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const QRectF target = rect.translated(s.offset).adjusted(-extent, -extent, extent, extent);

@@ -42,6 +42,11 @@ struct TAVSurfaceModifier {
     bool operator==(const TAVSurfaceModifier&) const = default;
 };
 
+/// The shadow of a rounded rectangle occupying `rect`, from the same cached blurred pictures as
+/// the cards' shadows; it falls outside `rect` by up to 1.5 radii beyond the offset.
+void paintRoundedShadow(
+    QPainter& painter, const QRectF& rect, qreal cornerRadius, const TAVSurfaceModifier::Shadow& shadow);
+
 /// The rounded rectangle every card, tile and panel of the windows is drawn with.
 QPainterPath roundedRectPath(const QRectF& rect, qreal cornerRadius);
 
