@@ -1,6 +1,7 @@
 #include "platform/linux/HyprlandFrontmostTracker.h"
 #include "platform/linux/SwayFrontmostTracker.h"
 
+#include "DesktopTestSupport.h"
 #include "support/QtPrinters.h"
 
 #include <QDir>
@@ -20,51 +21,14 @@
 
 using namespace tav::platform;
 
-namespace tav::platform {
-
-void PrintTo(const RunningApplication& application, std::ostream* out)
-{
-    *out << '"' << application.bundleIdentifier.toStdString() << "\" pid " << application.processIdentifier;
-}
-
-} // namespace tav::platform
-
 namespace {
 
-using Frontmost = std::optional<RunningApplication>;
+using tav::test::Frontmost;
 
 RunningApplication app(const char* identifier, qint32 pid)
 {
-    return {QString::fromLatin1(identifier), pid, false};
+    return tav::test::runningApp(identifier, pid);
 }
-
-// The reports of a tracker, waited for with a deadline.
-class Reports {
-public:
-    FrontmostApplicationTracker::Report sink()
-    {
-        return [this](const Frontmost& application) {
-            const std::lock_guard lock(m_mutex);
-            m_reports.push_back(application);
-            m_changed.notify_all();
-        };
-    }
-    /// The next report; "(no report)" when none came in time.
-    Frontmost next()
-    {
-        std::unique_lock lock(m_mutex);
-        if (!m_changed.wait_for(lock, std::chrono::seconds(10), [this] { return !m_reports.empty(); }))
-            return RunningApplication{QStringLiteral("(no report)"), -1, true};
-        Frontmost report = m_reports.front();
-        m_reports.pop_front();
-        return report;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::deque<Frontmost> m_reports;
-};
 
 // A listening UNIX socket whose connections a test serves on a thread of their own.
 class FakeServer {
@@ -169,7 +133,7 @@ protected:
     DesktopEntries entries() const { return DesktopEntries({directory.path() + QStringLiteral("/applications")}, {}); }
 
     QTemporaryDir directory;
-    Reports reports;
+    tav::test::FrontmostReports reports;
 };
 
 TEST_F(SwayFrontmostTrackerTest, TheFocusedContainerBecomesTheFrontmostApplication)
