@@ -9,6 +9,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -138,6 +139,8 @@ TEST_F(DBusServicesTest, SleepWakeAndOurSessionReachTheControllersSuspension)
         .folderTransactionStore = FolderDeletionTransactionStore(),
     };
     TAVController& c = makeController(std::move(withLinuxWorkspace));
+    // The controller leaves the workspace's observers before the workspace goes.
+    const auto dropController = qScopeGuard([&] { controller.reset(); });
     c.startIfNeeded();
     desktop.settle();
     ASSERT_TRUE(c.listenerActive());

@@ -170,15 +170,17 @@ TEST_F(SwayFrontmostTrackerTest, TheFocusedContainerBecomesTheFrontmostApplicati
 
 TEST_F(SwayFrontmostTrackerTest, AServerThatMisbehavesLeavesNoFrontmostApplication)
 {
+    // The server stays connected unless the case closes: the tracker must give up by itself.
     const struct {
         const char* label;
         QByteArray after;
+        bool closes;
     } cases[] = {
-        {"garbage", "HTTP/1.1 400 Bad Request\r\n\r\n"},
-        {"not JSON", i3Message(0x80000003, "{\"change\":")},
-        {"huge", i3Message(0x80000003, "{}", SwayFrontmostTracker::maximumMessageSize + 1)},
-        {"closed mid-message", i3Message(0x80000003, R"({"change":"focus"})").left(20)},
-        {"refused subscription", i3Message(2, R"({"success":false})")},
+        {"garbage", "HTTP/1.1 400 Bad Request\r\n\r\n", false},
+        {"not JSON", i3Message(0x80000003, "{\"change\":"), false},
+        {"huge", i3Message(0x80000003, "{}", SwayFrontmostTracker::maximumMessageSize + 1), false},
+        {"closed mid-message", i3Message(0x80000003, R"({"change":"focus"})").left(20), true},
+        {"refused subscription", i3Message(2, R"({"success":false})"), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -187,6 +189,8 @@ TEST_F(SwayFrontmostTrackerTest, AServerThatMisbehavesLeavesNoFrontmostApplicati
             readRequests(fd, 2);
             sendAll(fd, i3Message(4, tree));
             sendAll(fd, c.after);
+            if (!c.closes)
+                awaitClose(fd);
         });
         SwayFrontmostTracker tracker(socketPath(), entries());
         tracker.start(reports.sink());
@@ -255,19 +259,24 @@ TEST_F(HyprlandFrontmostTrackerTest, AServerThatMisbehavesLeavesNoFrontmostAppli
         const char* label;
         QByteArray event;
         QByteArray answer;
+        bool closes;
     } cases[] = {
-        {"an endless line", QByteArray(HyprlandFrontmostTracker::maximumLineSize + 10, 'x'), {}},
-        {"an answer that is not JSON", "activewindow>>a,b\n", "garbage"},
+        {"an endless line", QByteArray(HyprlandFrontmostTracker::maximumLineSize + 10, 'x'), {}, false},
+        {"an answer that is not JSON", "activewindow>>a,b\n", "garbage", false},
         {"a huge answer", "activewindow>>a,b\n",
-            "{\"class\":\"" + QByteArray(HyprlandFrontmostTracker::maximumAnswerSize, 'a') + "\"}"},
-        {"an event socket closed mid-line", "activewindow>>a", {}},
+            "{\"class\":\"" + QByteArray(HyprlandFrontmostTracker::maximumAnswerSize, 'a') + "\"}", false},
+        {"an event socket closed mid-line", "activewindow>>a", {}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         QFile::remove(events());
         QFile::remove(requests());
         FakeServer requestServer = answering({R"({"class":"org.example.Terminal","pid":300})", c.answer});
-        FakeServer eventServer(events(), [&](int fd) { sendAll(fd, c.event); });
+        FakeServer eventServer(events(), [&](int fd) {
+            sendAll(fd, c.event);
+            if (!c.closes)
+                awaitClose(fd);
+        });
         HyprlandFrontmostTracker tracker(directory.path(), entries());
         tracker.start(reports.sink());
         EXPECT_EQ(reports.next(), Frontmost(app("org.example.Terminal", 300)));
