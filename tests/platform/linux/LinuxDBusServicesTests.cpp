@@ -16,6 +16,16 @@
 using namespace tav;
 using namespace tav::platform;
 
+#if defined(__SANITIZE_THREAD__)
+// Qt and libdbus are not built for ThreadSanitizer: the hand-overs between Qt's D-Bus thread and
+// ours (posted events, glib's wake-ups) go through atomics it cannot see. Only this file's
+// program runs with these.
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "race:libQt6DBus.so\nrace:libdbus-1.so\nrace:libQt6Core.so\nrace:libglib-2.0.so\n";
+}
+#endif
+
 namespace {
 
 const QString sessionPath = QStringLiteral("/org/freedesktop/login1/session/_31");

@@ -6,7 +6,6 @@
 #include "support/QtPrinters.h"
 
 #include <QFileInfo>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -15,6 +14,15 @@
 using namespace tav;
 using namespace tav::platform;
 using Failure = SystemVolumeController::Failure;
+
+#if defined(__SANITIZE_THREAD__)
+// libpulse is not built for ThreadSanitizer: its own atomics and locking are invisible to it, so every
+// hand-over between its thread and ours looks like a race.
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "race:libpulse.so\nrace:libpulsecommon\n";
+}
+#endif
 
 namespace {
 
@@ -28,34 +36,24 @@ protected:
             GTEST_SKIP() << "pulseaudio is not installed; these tests need a sound server.";
         const QString socket = directory.path() + QStringLiteral("/native");
         server = "unix:" + QFile::encodeName(socket);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), directory.path());
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), directory.path());
-        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-        environment.remove(QStringLiteral("DISPLAY"));
-        QProcess& process = pulse.process();
-        process.setProcessEnvironment(environment);
-        process.start(program,
+        ASSERT_TRUE(pulse.start(program,
             {QStringLiteral("--daemonize=no"), QStringLiteral("--system=false"), QStringLiteral("-n"),
                 QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--disable-shm=yes"),
                 QStringLiteral("--use-pid-file=no"), QStringLiteral("-F"), QStringLiteral("/dev/null"),
                 QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=") + socket,
-                QStringLiteral("--load=module-null-sink sink_name=tav_test")});
-        ASSERT_TRUE(process.waitForStarted(5000));
+                QStringLiteral("--load=module-null-sink sink_name=tav_test")},
+            {QStringLiteral("HOME=") + directory.path(), QStringLiteral("XDG_RUNTIME_DIR=") + directory.path(),
+                QStringLiteral("DBUS_SESSION_BUS_ADDRESS=disabled:"), QStringLiteral("DISPLAY=")}));
         output = std::make_unique<PulseAudioOutput>(server);
         ASSERT_TRUE(test::waitUntil([&] { return output->defaultOutputDevice().has_value(); }))
-            << "The sound server did not come up: " << process.readAllStandardError().toStdString();
+            << "The sound server did not come up.";
     }
 
     /// pactl against the test's server; false when it is missing or fails.
     bool pactl(const QStringList& arguments)
     {
-        const QString program = QStandardPaths::findExecutable(QStringLiteral("pactl"));
-        if (program.isEmpty())
-            return false;
-        QProcess process;
-        process.start(program, QStringList{QStringLiteral("--server=") + QString::fromUtf8(server)} + arguments);
-        return process.waitForFinished(10000) && process.exitCode() == 0;
+        return test::runProgram(
+            QStringLiteral("pactl"), QStringList{QStringLiteral("--server=") + QString::fromUtf8(server)} + arguments);
     }
 
     QTemporaryDir directory;
@@ -119,12 +117,12 @@ TEST_F(PulseAudioOutputTest, VolumeStepsChangeTheLevelAndLeaveMuteAsTheUserSetIt
     EXPECT_EQ(step(SystemVolumeAdjustment::decrease), std::nullopt);
     EXPECT_EQ(step(SystemVolumeAdjustment::decrease), std::nullopt);
     EXPECT_EQ(rounded(output->volume(*device, mainVolumeElement)), 0.4f);
-    if (canMute)
+    if (canMute) {
         EXPECT_EQ(output->isMuted(*device), true);
+    }
 
     // The server going away is the failure the volume actions already know.
-    pulse.process().kill();
-    pulse.process().waitForFinished(5000);
+    pulse.kill();
     EXPECT_EQ(step(SystemVolumeAdjustment::increase), Failure::noDefaultOutputDevice);
     controller.stop();
 }

@@ -240,7 +240,7 @@ TEST_F(HyprlandFrontmostTrackerTest, EachActiveWindowEventAsksForTheWindow)
         {
             // Sent together, the two batches would be answered by one question.
             std::unique_lock lock(gate);
-            opened.wait_for(lock, std::chrono::seconds(10), [&] { return step == 2; });
+            opened.wait_until(lock, std::chrono::system_clock::now() + std::chrono::seconds(10), [&] { return step == 2; });
         }
         sendAll(fd, "f0\nactivewindow>>,\n");
         awaitClose(fd);

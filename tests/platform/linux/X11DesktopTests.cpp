@@ -44,6 +44,9 @@ protected:
         QFile entry(entriesDirectory() + QStringLiteral("/org.example.Editor.desktop"));
         ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
         entry.write("[Desktop Entry]\nType=Application\nName=Editor\nStartupWMClass=Editor-bin\n");
+        QFile files(entriesDirectory() + QStringLiteral("/org.example.Files.desktop"));
+        ASSERT_TRUE(files.open(QIODevice::WriteOnly));
+        files.write("[Desktop Entry]\nType=Application\nName=Files\nCategories=GTK;Utility;FileManager;\n");
     }
     void TearDown() override
     {
@@ -101,6 +104,7 @@ TEST_F(X11DesktopTest, TheActiveWindowNamesTheFrontmostApplication)
     const xcb_window_t instanceOnly = makeWindow(QByteArray("org.example.editor\0", 19), std::nullopt);
     const xcb_window_t bare = makeWindow({}, 303);
     const xcb_window_t garbled = makeWindow(QByteArray("\x01\x02\0\x7f\x1b[2J\0", 10), 304);
+    const xcb_window_t files = makeWindow(QByteArray("files\0Org.example.Files\0", 24), 305);
     activate(editor);
 
     test::FrontmostReports reports;
@@ -117,6 +121,7 @@ TEST_F(X11DesktopTest, TheActiveWindowNamesTheFrontmostApplication)
             runningApp("org.example.Editor", 0)},
         {"a window without WM_CLASS", bare, runningApp("", 303)},
         {"control characters are not a name", garbled, runningApp("", 304)},
+        {"the file manager, under the name TAV asks for it by", files, runningApp("com.apple.finder", 305)},
         {"a window that does not exist", xcb_window_t(0x7fffff), runningApp("", 0)},
         {"no active window", XCB_NONE, std::nullopt},
         {"back to the editor", editor, runningApp("org.example.Editor", 301)},
@@ -128,7 +133,7 @@ TEST_F(X11DesktopTest, TheActiveWindowNamesTheFrontmostApplication)
     }
 
     // The server going away leaves no frontmost application.
-    xvfb.process().kill();
+    xvfb.kill();
     EXPECT_EQ(reports.next(), std::nullopt);
 }
 
@@ -185,15 +190,12 @@ TEST_F(X11DesktopTest, AShortcutForOneApplicationFiresOnlyWhileItsWindowIsActive
 
 TEST_F(X11DesktopTest, KeyboardLayoutsAreTheXkbGroups)
 {
-    const QString setxkbmap = QStandardPaths::findExecutable(QStringLiteral("setxkbmap"));
-    if (setxkbmap.isEmpty())
+    if (QStandardPaths::findExecutable(QStringLiteral("setxkbmap")).isEmpty())
         GTEST_SKIP() << "setxkbmap (x11-xkb-utils) is needed to give the server two layouts.";
     // Two groups, as a desktop's keyboard settings would set them.
-    QProcess layouts;
-    layouts.start(setxkbmap, {QStringLiteral("-display"), QString::fromLatin1(display), QStringLiteral("-layout"),
-                                 QStringLiteral("us,de"), QStringLiteral("-variant"), QStringLiteral(",nodeadkeys")});
-    ASSERT_TRUE(layouts.waitForFinished(10000));
-    ASSERT_EQ(layouts.exitCode(), 0);
+    ASSERT_TRUE(test::runProgram(QStringLiteral("setxkbmap"),
+        {QStringLiteral("-display"), QString::fromLatin1(display), QStringLiteral("-layout"), QStringLiteral("us,de"),
+            QStringLiteral("-variant"), QStringLiteral(",nodeadkeys")}));
 
     XkbInputSources sources(display);
     EXPECT_EQ(sources.enabledKeyboardSources(),
