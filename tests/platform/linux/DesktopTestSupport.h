@@ -128,7 +128,12 @@ public:
         int output[2];
         if (::pipe2(output, O_CLOEXEC) != 0)
             return false;
-        QList<QByteArray> argumentBytes{QFile::encodeName(path)};
+        QList<QByteArray> argumentBytes;
+        // A test that dies leaves no server behind: the kernel ends it with its parent.
+        const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+        if (!setpriv.isEmpty())
+            argumentBytes << QFile::encodeName(setpriv) << "--pdeathsig" << "KILL" << "--";
+        argumentBytes << QFile::encodeName(path);
         for (const QString& argument : arguments)
             argumentBytes << argument.toLocal8Bit();
         QList<QByteArray> environmentBytes;
