@@ -214,6 +214,7 @@ int TavimoApp::main(int argc, char** argv)
     }
 
     platform::LinuxDesktop desktop;
+    desktop.followDesktop();
     TavimoApp application(desktop.platform(), desktop.loginItems(), desktop.privacySettings(),
         {QCoreApplication::arguments(), QSystemTrayIcon::isSystemTrayAvailable()});
     if (instance)

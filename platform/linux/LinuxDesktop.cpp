@@ -1,5 +1,10 @@
 #include "platform/linux/LinuxDesktop.h"
 
+#include "platform/linux/HyprlandFrontmostTracker.h"
+#include "platform/linux/SwayFrontmostTracker.h"
+#include "platform/linux/X11FrontmostTracker.h"
+#include "platform/linux/XkbInputSources.h"
+
 namespace tav::platform {
 
 std::unique_ptr<EventTap> LinuxInput::createSessionTap(TapPlacement, EventTypeMask, EventTapCallback)
@@ -17,15 +22,60 @@ std::optional<InputEvent> LinuxInput::makeMouseEvent(const EventSource&, InputEv
     return std::nullopt;
 }
 
+namespace {
+
+// Under Wayland the X server (Xwayland) neither knows the focused window nor owns the layouts.
+bool isX11Session()
+{
+    return qEnvironmentVariableIsSet("DISPLAY") && !qEnvironmentVariableIsSet("WAYLAND_DISPLAY")
+        && qEnvironmentVariable("XDG_SESSION_TYPE") != QLatin1String("wayland");
+}
+
+std::unique_ptr<FrontmostApplicationTracker> frontmostTrackerForSession()
+{
+    if (const auto socket = SwayFrontmostTracker::socketPathFromEnvironment())
+        return std::make_unique<SwayFrontmostTracker>(*socket);
+    if (const auto directory = HyprlandFrontmostTracker::socketDirectoryFromEnvironment())
+        return std::make_unique<HyprlandFrontmostTracker>(*directory);
+    if (isX11Session())
+        return std::make_unique<X11FrontmostTracker>();
+    return nullptr;
+}
+
+} // namespace
+
 LinuxDesktop::LinuxDesktop(LinuxWorkspace::UrlOpener openUrl)
     : m_workspace(m_scheduler.mainQueue(), std::move(openUrl))
+    , m_inputSources(isX11Session() ? std::unique_ptr<InputSources>(std::make_unique<XkbInputSources>())
+                                    : std::make_unique<LinuxInputSources>())
     , m_loginItems(XdgAutostartLoginItemService::runningExecutablePath())
 {
 }
 
+LinuxDesktop::~LinuxDesktop()
+{
+    if (m_frontmost)
+        m_frontmost->stop();
+}
+
+void LinuxDesktop::followDesktop()
+{
+    if (m_logind)
+        return;
+    m_fileManager = std::make_unique<FileManagerService>(QDBusConnection::sessionBus());
+    m_workspace.showFoldersWith([fileManager = m_fileManager.get()](const QUrl& folder, auto done) {
+        fileManager->showFolder(folder, std::move(done));
+    });
+    m_logind = std::make_unique<LogindSessionWatcher>(
+        QDBusConnection::systemBus(), [this](WorkspaceNotice notice) { m_workspace.reportNotice(notice); });
+    m_frontmost = frontmostTrackerForSession();
+    if (m_frontmost)
+        m_frontmost->start([this](const auto& application) { m_workspace.reportFrontmost(application); });
+}
+
 Platform LinuxDesktop::platform()
 {
-    return {m_scheduler, m_input, m_input, m_input, m_workspace, m_inputSources, m_audio,
+    return {m_scheduler, m_input, m_input, m_input, m_workspace, *m_inputSources, m_audio,
         DesktopVocabulary::linuxDesktop()};
 }
 

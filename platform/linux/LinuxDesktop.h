@@ -2,13 +2,18 @@
 // The services of the Linux desktop TAV runs on, bundled as the virtual desktop
 // bundles its own. Global input has no backend here yet: listening and posting
 // report their access as not granted, taps and synthetic events are refused, and
-// asking for access does nothing (it never escalates privileges). There are no
-// keyboard input sources to switch and no audio output device to control.
+// asking for access does nothing (it never escalates privileges). The workspace,
+// the volume and the input sources come from the desktop's own services; any of
+// them may be absent, which is a normal state.
 
 #include "platform/Platform.h"
 #include "platform/PrivacySettings.h"
 #include "platform/SystemScheduler.h"
+#include "platform/linux/FileManagerService.h"
+#include "platform/linux/FrontmostApplicationTracker.h"
 #include "platform/linux/LinuxWorkspace.h"
+#include "platform/linux/LogindSessionWatcher.h"
+#include "platform/linux/PulseAudioOutput.h"
 #include "platform/linux/XdgAutostartLoginItemService.h"
 
 namespace tav::platform {
@@ -43,20 +48,6 @@ public:
     bool selectKeyboardSource(const QString&) override { return false; }
 };
 
-/// No output device whose volume TAV could read or change.
-class LinuxAudioOutput final : public AudioOutput {
-public:
-    std::optional<AudioDeviceId> defaultOutputDevice() const override { return std::nullopt; }
-    bool hasVolume(AudioDeviceId, quint32) const override { return false; }
-    bool isVolumeSettable(AudioDeviceId, quint32) const override { return false; }
-    std::optional<float> volume(AudioDeviceId, quint32) const override { return std::nullopt; }
-    bool setVolume(AudioDeviceId, quint32, float) override { return false; }
-    std::optional<std::array<quint32, 2>> preferredStereoChannels(AudioDeviceId) const override
-    {
-        return std::nullopt;
-    }
-};
-
 /// There are no input-permission lists to open until an input backend exists; the status line
 /// already says why TAV is not listening.
 class LinuxPrivacySettings final : public PrivacySettings {
@@ -68,10 +59,15 @@ class LinuxDesktop {
 public:
     /// `openUrl` hands links and folders to the desktop (default: its own opener).
     explicit LinuxDesktop(LinuxWorkspace::UrlOpener openUrl = {});
+    ~LinuxDesktop();
     LinuxDesktop(const LinuxDesktop&) = delete;
     LinuxDesktop& operator=(const LinuxDesktop&) = delete;
 
     Platform platform();
+
+    /// Starts following the desktop: the frontmost application (X11, Sway or Hyprland), logind's
+    /// sleep and session changes, the file manager over D-Bus. Main thread, once.
+    void followDesktop();
 
     SystemScheduler& scheduler() { return m_scheduler; }
     LinuxWorkspace& workspace() { return m_workspace; }
@@ -83,8 +79,12 @@ private:
     SystemScheduler m_scheduler;
     LinuxWorkspace m_workspace;
     LinuxInput m_input;
-    LinuxInputSources m_inputSources;
-    LinuxAudioOutput m_audio;
+    std::unique_ptr<InputSources> m_inputSources;
+    PulseAudioOutput m_audio;
+    std::unique_ptr<FileManagerService> m_fileManager;
+    std::unique_ptr<LogindSessionWatcher> m_logind;
+    // Last: it reports into the workspace, so it stops first.
+    std::unique_ptr<FrontmostApplicationTracker> m_frontmost;
     XdgAutostartLoginItemService m_loginItems;
     LinuxPrivacySettings m_privacySettings;
 };

@@ -1,5 +1,8 @@
 #include "platform/linux/XdgAutostartLoginItemService.h"
 
+#include "platform/linux/DesktopEntries.h"
+#include "platform/linux/RegularFileReader.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -35,34 +38,14 @@ EntryReading parseEntry(const QByteArray& bytes)
 {
     EntryReading reading;
     reading.kind = EntryKind::foreign;
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder(bytes);
-    if (decoder.hasError())
+    const auto keys = DesktopEntries::mainGroup(bytes);
+    if (!keys)
         return reading;
-    bool inMainGroup = false;
-    bool owned = false;
-    for (const QString& rawLine : text.split(QLatin1Char('\n'))) {
-        const QString line = rawLine.trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
-            continue;
-        if (line.startsWith(QLatin1Char('['))) {
-            inMainGroup = line == QLatin1String("[Desktop Entry]");
-            continue;
-        }
-        const qsizetype equals = line.indexOf(QLatin1Char('='));
-        if (!inMainGroup || equals < 0)
-            continue;
-        const QString key = line.left(equals).trimmed();
-        const QString value = line.mid(equals + 1).trimmed();
-        if (key == QLatin1String(ownerKey))
-            owned = value == QLatin1String("true");
-        else if (key == QLatin1String("Hidden"))
-            reading.hidden = value == QLatin1String("true");
-        else if (key == QLatin1String("Exec"))
-            reading.exec = value;
-    }
-    if (owned)
+    if (keys->value(QLatin1String(ownerKey)) == QLatin1String("true"))
         reading.kind = EntryKind::ours;
+    reading.hidden = keys->value(QStringLiteral("Hidden")) == QLatin1String("true");
+    // Raw, as written: it is compared with the escaped value this service writes.
+    reading.exec = keys->value(QStringLiteral("Exec"));
     return reading;
 }
 
@@ -78,29 +61,14 @@ EntryReading readEntry(const QString& path)
     const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return {errno == ENOENT ? EntryKind::missing : EntryKind::foreign, false, {}};
-    QByteArray bytes;
-    bool readable = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid()
-        && info.st_size <= maximumEntrySize;
-    if (readable) {
-        bytes.resize(maximumEntrySize + 1);
-        qsizetype filled = 0;
-        while (filled < bytes.size()) {
-            const ssize_t got = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0)
-                readable = false;
-            if (got <= 0)
-                break;
-            filled += got;
-        }
-        bytes.truncate(filled);
-        readable = readable && filled <= maximumEntrySize;
-    }
+    // Owned by us, checked on the descriptor itself so a swap after lstat changes nothing.
+    std::optional<QByteArray> bytes;
+    if (::fstat(fd, &info) == 0 && info.st_uid == ::geteuid())
+        bytes = readRegularFile(fd, maximumEntrySize);
     ::close(fd);
-    if (!readable)
+    if (!bytes)
         return {EntryKind::foreign, false, {}};
-    return parseEntry(bytes);
+    return parseEntry(*bytes);
 }
 
 std::optional<QString> canonicalPath(const QString& path)
