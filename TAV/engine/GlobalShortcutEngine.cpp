@@ -432,7 +432,7 @@ void GlobalShortcutEngine::resetInputStateAfterInstall()
     m_pendingHoldState.reset();
     m_currentModifiers = combinedSessionModifiers();
     cancelKeyboardSequence(true);
-    resetModifierOnlyTracking();
+    m_modifierOnlyState = {};
 }
 
 void GlobalShortcutEngine::removeEventTap(bool replayingBufferedEvents)
@@ -515,15 +515,7 @@ void GlobalShortcutEngine::clearInputState(bool replayingBufferedEvents)
     resetScrollTriggerState();
     m_horizontalScrollGestureState = {};
     m_currentModifiers = {};
-    resetModifierOnlyTracking();
-}
-
-void GlobalShortcutEngine::resetModifierOnlyTracking()
-{
-    m_modifierOnlyCandidate.reset();
-    m_modifierSequenceInterrupted = false;
-    m_modifierSequenceCommitted = false;
-    m_suppressStandaloneFunctionSequence = false;
+    m_modifierOnlyState = {};
 }
 
 void GlobalShortcutEngine::handleEventTapDisabled()
@@ -568,7 +560,7 @@ bool GlobalShortcutEngine::noteEventTargetProcess(const InputEvent& event)
     resetScrollTriggerState();
     m_horizontalScrollGestureState.interrupt();
     m_currentModifiers = {};
-    resetModifierOnlyTracking();
+    m_modifierOnlyState = {};
     // The suppression sets and the held inputs stay, so releases of swallowed presses stay swallowed.
     return true;
 }
@@ -607,8 +599,8 @@ void GlobalShortcutEngine::updateActiveApplication(const ApplicationIdentity& id
     if (!identity.bundleIdentifier || !identity.processIdentifier) {
         cancelKeyboardSequence(false);
         m_pendingHoldState.reset();
-        if (m_modifierOnlyCandidate)
-            cancelModifierOnlyCandidate();
+        if (m_modifierOnlyState.candidate)
+            interruptModifierOnlyPress();
         resetScrollTriggerState();
         m_horizontalScrollGestureState.interrupt();
         return;
@@ -619,10 +611,9 @@ void GlobalShortcutEngine::updateActiveApplication(const ApplicationIdentity& id
         && !m_keyboardSequenceState.context->matchesApplication(
             identity.bundleIdentifier, identity.processIdentifier))
         cancelKeyboardSequence(false);
-    if (m_modifierOnlyCandidate
-        && !belongsTo(m_modifierOnlyCandidate->frontmostBundleIdentifier,
-            m_modifierOnlyCandidate->frontmostProcessIdentifier, identity))
-        cancelModifierOnlyCandidate();
+    if (const auto& candidate = m_modifierOnlyState.candidate; candidate
+        && !belongsTo(candidate->frontmostBundleIdentifier, candidate->frontmostProcessIdentifier, identity))
+        interruptModifierOnlyPress();
     if (m_pendingHoldState
         && !belongsTo(m_pendingHoldState->frontmostBundleIdentifier,
             m_pendingHoldState->frontmostProcessIdentifier, identity))
@@ -659,12 +650,9 @@ TapDecision GlobalShortcutEngine::handleKeyDown(InputEvent& event)
                 m_inputSuppressionState.keyCodes, keyCode))
             return *decision;
     }
-    // A committed modifier-only press stays armed: keys are neither matched nor suppressed, but a key
-    // whose press was consumed earlier keeps its repeats consumed.
-    if (m_modifierSequenceCommitted)
-        return isSuppressed ? TapDecision::swallow : TapDecision::pass;
-    if (!m_currentModifiers.isEmpty())
-        cancelModifierOnlyCandidate();
+    if (const auto decision
+        = applyModifierOnlyInputPress(m_modifierOnlyState.inputPressed(m_currentModifiers), isSuppressed))
+        return *decision;
     if (m_inputSuppressionState.keyCodes.contains(keyCode))
         return TapDecision::swallow;
     if (isRepeat || wasHeld)
@@ -769,87 +757,97 @@ TapDecision GlobalShortcutEngine::trackModifierPress(InputEvent& event)
     }
     if (current.isEmpty())
         return finishModifierPress(previous);
-    if (previous.isEmpty())
-        resetModifierOnlyTracking();
-
-    const auto decision
-        = [this] { return m_suppressStandaloneFunctionSequence ? TapDecision::swallow : TapDecision::pass; };
-    if (m_modifierSequenceInterrupted)
-        return decision();
-    if (m_modifierSequenceCommitted) {
-        if (m_modifierOnlyCandidate) {
-            const ShortcutModifiers held = m_modifierOnlyCandidate->trigger.modifiers;
-            if (!held.contains(current) || (current == held && previous != current))
-                cancelModifierOnlyCandidate();
-        }
-        return decision();
+    switch (m_modifierOnlyState.modifiersChanged(previous, current)) {
+    case ModifierOnlyTriggerRuntimeState::ModifierChangeEffect::interrupt:
+        clearModifierOnlyHold();
+        break;
+    case ModifierOnlyTriggerRuntimeState::ModifierChangeEffect::lookUp:
+        offerModifierOnlyCandidate(current);
+        break;
+    case ModifierOnlyTriggerRuntimeState::ModifierChangeEffect::keep:
+    case ModifierOnlyTriggerRuntimeState::ModifierChangeEffect::planHold:
+        break;
     }
-    if (m_modifierOnlyCandidate) {
-        const ShortcutModifiers held = m_modifierOnlyCandidate->trigger.modifiers;
-        if (current.count() < previous.count() && previous == held && current != held
-            && held.contains(current)) {
-            m_modifierSequenceCommitted = true;
-            return decision();
-        }
-        if (previous.count() >= current.count()) {
-            if (!held.contains(current))
-                cancelModifierOnlyCandidate();
-            return decision();
-        }
-    }
-    makeModifierOnlyCandidate(current);
-    return decision();
+    return m_modifierOnlyState.swallowsFlagsChanges ? TapDecision::swallow : TapDecision::pass;
 }
 
-void GlobalShortcutEngine::makeModifierOnlyCandidate(ShortcutModifiers modifiers)
+void GlobalShortcutEngine::offerModifierOnlyCandidate(ShortcutModifiers modifiers)
 {
     const ShortcutTrigger trigger = ShortcutTrigger::modifiersOnly(modifiers);
     const QList<ShortcutBinding> candidates
         = m_bindings.runtimeCandidates(trigger, m_activeApplicationContext.bundleIdentifier);
-    if (candidates.isEmpty()) {
-        if (m_modifierOnlyCandidate && !m_modifierOnlyCandidate->trigger.modifiers.contains(modifiers))
-            cancelModifierOnlyCandidate();
-        return;
-    }
-    ModifierOnlyCandidate candidate;
-    candidate.trigger = trigger;
-    for (const ShortcutBinding& binding : candidates) {
-        if (binding.activationMode == ShortcutActivationMode::holdToTrigger)
-            candidate.hasHoldBindings = true;
-        else if (!candidate.normalBindingID)
-            candidate.normalBindingID = binding.id;
-    }
-    candidate.frontmostBundleIdentifier = m_activeApplicationContext.bundleIdentifier;
-    candidate.frontmostProcessIdentifier = m_activeApplicationContext.processIdentifier;
-    m_modifierOnlyCandidate = candidate;
-    if (candidate.hasHoldBindings) {
+    switch (m_modifierOnlyState.offer(trigger, candidates, m_activeApplicationContext.bundleIdentifier,
+        m_activeApplicationContext.processIdentifier)) {
+    case ModifierOnlyTriggerRuntimeState::ModifierChangeEffect::interrupt:
+        clearModifierOnlyHold();
+        break;
+    case ModifierOnlyTriggerRuntimeState::ModifierChangeEffect::planHold:
         if (const auto plan = HoldActivationPlan::make(
                 candidates, trigger, m_heldKeyCodes, m_heldMouseButtons, m_currentModifiers))
             storePendingHold(*plan);
+        break;
+    case ModifierOnlyTriggerRuntimeState::ModifierChangeEffect::keep:
+    case ModifierOnlyTriggerRuntimeState::ModifierChangeEffect::lookUp:
+        break;
     }
-    if (modifiers == ShortcutModifiers::function)
-        m_suppressStandaloneFunctionSequence = true;
 }
 
 TapDecision GlobalShortcutEngine::finishModifierPress(ShortcutModifiers previous)
 {
-    const std::optional<ModifierOnlyCandidate> candidate = m_modifierOnlyCandidate;
-    const bool fires = candidate && !m_modifierSequenceInterrupted
-        && (previous == candidate->trigger.modifiers || m_modifierSequenceCommitted);
-    const bool swallowsRelease = m_suppressStandaloneFunctionSequence;
+    const ModifierOnlyRelease release = m_modifierOnlyState.released(previous, hasModifierOnlyHold());
     m_currentModifiers = {};
-    resetModifierOnlyTracking();
-    const bool hasModifierHold
-        = m_pendingHoldState && m_pendingHoldState->inputTrigger.kind == ShortcutTrigger::Kind::modifiersOnly;
-    if (fires && candidate->hasHoldBindings && hasModifierHold)
+    switch (release.effect) {
+    case ModifierOnlyRelease::Effect::execute: {
+        const ModifierOnlyCandidate& candidate = *release.candidate;
+        queueMatchedExecution({candidate.frontmostBundleIdentifier, candidate.frontmostProcessIdentifier},
+            candidate.trigger, *candidate.normalBindingID);
+        break;
+    }
+    case ModifierOnlyRelease::Effect::releaseHold:
         markPendingHoldReleased();
-    else if (fires && !candidate->hasHoldBindings && candidate->normalBindingID)
-        queueMatchedExecution({candidate->frontmostBundleIdentifier, candidate->frontmostProcessIdentifier},
-            candidate->trigger, *candidate->normalBindingID);
-    else if (hasModifierHold)
+        break;
+    case ModifierOnlyRelease::Effect::clearHold:
         m_pendingHoldState.reset();
+        break;
+    case ModifierOnlyRelease::Effect::none:
+        break;
+    }
     resolvePendingHoldIfReleased();
-    return swallowsRelease ? TapDecision::swallow : TapDecision::pass;
+    return release.swallows ? TapDecision::swallow : TapDecision::pass;
+}
+
+std::optional<TapDecision> GlobalShortcutEngine::applyModifierOnlyInputPress(
+    ModifierOnlyTriggerRuntimeState::InputPressEffect effect, bool isSuppressed)
+{
+    switch (effect) {
+    case ModifierOnlyTriggerRuntimeState::InputPressEffect::keepArmed:
+        // Neither matched nor suppressed, but an input whose press was consumed earlier keeps its
+        // repeats consumed.
+        return isSuppressed ? TapDecision::swallow : TapDecision::pass;
+    case ModifierOnlyTriggerRuntimeState::InputPressEffect::interrupt:
+        clearModifierOnlyHold();
+        return std::nullopt;
+    case ModifierOnlyTriggerRuntimeState::InputPressEffect::none:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void GlobalShortcutEngine::interruptModifierOnlyPress()
+{
+    m_modifierOnlyState.interrupt();
+    clearModifierOnlyHold();
+}
+
+bool GlobalShortcutEngine::hasModifierOnlyHold() const
+{
+    return m_pendingHoldState && m_pendingHoldState->inputTrigger.kind == ShortcutTrigger::Kind::modifiersOnly;
+}
+
+void GlobalShortcutEngine::clearModifierOnlyHold()
+{
+    if (hasModifierOnlyHold())
+        m_pendingHoldState.reset();
 }
 
 // MARK: Key sequences
@@ -1069,11 +1067,9 @@ TapDecision GlobalShortcutEngine::handleMouseDown(InputEvent& event)
                 m_inputSuppressionState.mouseButtons, button))
             return *decision;
     }
-    if (m_modifierSequenceCommitted)
-        return m_inputSuppressionState.mouseButtons.contains(button) ? TapDecision::swallow
-                                                                     : TapDecision::pass;
-    if (!m_currentModifiers.isEmpty())
-        cancelModifierOnlyCandidate();
+    if (const auto decision = applyModifierOnlyInputPress(m_modifierOnlyState.inputPressed(m_currentModifiers),
+            m_inputSuppressionState.mouseButtons.contains(button)))
+        return *decision;
     if (m_inputSuppressionState.mouseButtons.contains(button))
         return TapDecision::swallow;
     if (wasHeld)
@@ -1149,8 +1145,9 @@ TapDecision GlobalShortcutEngine::handleScrollWheel(InputEvent& event)
         m_pendingHoldState.reset();
         if (m_keyboardSequenceState.context)
             resolveKeyboardSequenceOnInterruption();
-        if (!m_currentModifiers.isEmpty())
-            cancelModifierOnlyCandidate();
+        if (m_modifierOnlyState.scrolled(m_currentModifiers)
+            == ModifierOnlyTriggerRuntimeState::InputPressEffect::interrupt)
+            clearModifierOnlyHold();
     }
     if (!m_hasScrollBindings) {
         resetScrollTriggerState();
@@ -1291,14 +1288,6 @@ bool GlobalShortcutEngine::convertHorizontalScroll(InputEvent& event,
     m_horizontalScrollGestureState = {};
     reportHorizontalScrollFailure(context.bindingID, timestamp);
     return false;
-}
-
-void GlobalShortcutEngine::cancelModifierOnlyCandidate()
-{
-    if (m_pendingHoldState && m_pendingHoldState->inputTrigger.kind == ShortcutTrigger::Kind::modifiersOnly)
-        m_pendingHoldState.reset();
-    m_modifierSequenceInterrupted = true;
-    m_modifierOnlyCandidate.reset();
 }
 
 // MARK: Execution

@@ -9,6 +9,7 @@
 #include "TAV/engine/HoldTriggerRuntime.h"
 #include "TAV/engine/HorizontalScrollExecutor.h"
 #include "TAV/engine/KeyboardSequenceRuntime.h"
+#include "TAV/engine/ModifierOnlyTriggerRuntime.h"
 #include "TAV/engine/ScrollTriggerRuntime.h"
 #include "TAV/engine/ShortcutCandidateIndex.h"
 #include "TAV/engine/SyntheticKeyboardEvents.h"
@@ -97,16 +98,6 @@ public:
     /// Seconds after its first key at which an unfinished key sequence ends.
     static constexpr double keyboardSequenceTimeout = 1.0;
 
-    /// A modifier-only press that may still fire.
-    struct ModifierOnlyCandidate {
-        std::optional<QUuid> normalBindingID;
-        ShortcutTrigger trigger;
-        bool hasHoldBindings = false;
-        /// As stored in the active application context (not lower-cased).
-        std::optional<QString> frontmostBundleIdentifier;
-        std::optional<qint32> frontmostProcessIdentifier;
-    };
-
     /// The outputs the controller makes. The built-in actions (keyboard output through the emitter,
     /// the next input language, Finder, the pointer click) the engine makes itself over the platform.
     struct Outputs {
@@ -173,7 +164,6 @@ private:
     platform::TapDecision handleEventWhileApplicationIdentityPending(const platform::InputEvent& event);
     // Clears what the handlers know of keys, buttons and gestures in progress.
     void clearInputState(bool replayingBufferedEvents);
-    void resetModifierOnlyTracking();
     ApplicationIdentity frontmostApplicationIdentity() const;
     void updateActiveApplication(const ApplicationIdentity& identity);
     ShortcutModifiers combinedSessionModifiers() const;
@@ -197,10 +187,17 @@ private:
     // conversion and is reported (false).
     bool convertHorizontalScroll(platform::InputEvent& event,
         const HorizontalScrollConversionContext& context, const ScrollSample& sample, double timestamp);
-    void cancelModifierOnlyCandidate();
-    // Modifier-only presses
+    // Modifier-only presses: m_modifierOnlyState decides, these carry out its answers.
     platform::TapDecision finishModifierPress(ShortcutModifiers previous);
-    void makeModifierOnlyCandidate(ShortcutModifiers modifiers);
+    // Looks up the shortcuts of `modifiers` alone for the press and plans the hold they ask for.
+    void offerModifierOnlyCandidate(ShortcutModifiers modifiers);
+    // Applies what a key or button press does to the modifier-only press; a decision ends the handler.
+    std::optional<platform::TapDecision> applyModifierOnlyInputPress(
+        ModifierOnlyTriggerRuntimeState::InputPressEffect effect, bool isSuppressed);
+    void interruptModifierOnlyPress();
+    // The pending hold is one of a modifier-only trigger.
+    bool hasModifierOnlyHold() const;
+    void clearModifierOnlyHold();
     // Key sequences
     KeyboardSequenceMatch matchKeyboardChord(ShortcutModifiers modifiers) const;
     platform::TapDecision extendKeyboardSequence(
@@ -284,10 +281,7 @@ private:
     std::optional<PendingHoldState> m_pendingHoldState;
     std::optional<platform::ObserverId> m_workspaceActivationObserver; // main thread
     ShortcutModifiers m_currentModifiers;
-    std::optional<ModifierOnlyCandidate> m_modifierOnlyCandidate;
-    bool m_modifierSequenceInterrupted = false;
-    bool m_modifierSequenceCommitted = false;
-    bool m_suppressStandaloneFunctionSequence = false;
+    ModifierOnlyTriggerRuntimeState m_modifierOnlyState;
     /// The modifier state TAV's own output last left in the session, until the user's releases
     /// reach the application: a release of one of these is never swallowed.
     ShortcutModifiers m_modifiersLeftDownByOutput;
