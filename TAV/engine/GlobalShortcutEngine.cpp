@@ -650,9 +650,11 @@ TapDecision GlobalShortcutEngine::handleKeyDown(InputEvent& event)
                 m_inputSuppressionState.keyCodes, keyCode))
             return *decision;
     }
-    if (const auto decision
-        = applyModifierOnlyInputPress(m_modifierOnlyState.inputPressed(m_currentModifiers), isSuppressed))
-        return *decision;
+    if (const auto effect = m_modifierOnlyState.inputPressed(m_currentModifiers);
+        effect != ModifierOnlyTriggerRuntimeState::InputPressEffect::none) {
+        if (const auto decision = applyModifierOnlyInputPress(effect, isSuppressed))
+            return *decision;
+    }
     if (m_inputSuppressionState.keyCodes.contains(keyCode))
         return TapDecision::swallow;
     if (isRepeat || wasHeld)
@@ -1067,9 +1069,12 @@ TapDecision GlobalShortcutEngine::handleMouseDown(InputEvent& event)
                 m_inputSuppressionState.mouseButtons, button))
             return *decision;
     }
-    if (const auto decision = applyModifierOnlyInputPress(m_modifierOnlyState.inputPressed(m_currentModifiers),
-            m_inputSuppressionState.mouseButtons.contains(button)))
-        return *decision;
+    if (const auto effect = m_modifierOnlyState.inputPressed(m_currentModifiers);
+        effect != ModifierOnlyTriggerRuntimeState::InputPressEffect::none) {
+        if (const auto decision
+            = applyModifierOnlyInputPress(effect, m_inputSuppressionState.mouseButtons.contains(button)))
+            return *decision;
+    }
     if (m_inputSuppressionState.mouseButtons.contains(button))
         return TapDecision::swallow;
     if (wasHeld)

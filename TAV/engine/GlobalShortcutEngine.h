@@ -191,7 +191,8 @@ private:
     platform::TapDecision finishModifierPress(ShortcutModifiers previous);
     // Looks up the shortcuts of `modifiers` alone for the press and plans the hold they ask for.
     void offerModifierOnlyCandidate(ShortcutModifiers modifiers);
-    // Applies what a key or button press does to the modifier-only press; a decision ends the handler.
+    // Applies what a key or button press does to the modifier-only press, when it does anything (the
+    // common case, nothing, costs no call); a decision ends the handler.
     std::optional<platform::TapDecision> applyModifierOnlyInputPress(
         ModifierOnlyTriggerRuntimeState::InputPressEffect effect, bool isSuppressed);
     void interruptModifierOnlyPress();

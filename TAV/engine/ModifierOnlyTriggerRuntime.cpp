@@ -3,7 +3,6 @@
 namespace tav {
 
 using ModifierChangeEffect = ModifierOnlyTriggerRuntimeState::ModifierChangeEffect;
-using InputPressEffect = ModifierOnlyTriggerRuntimeState::InputPressEffect;
 
 ModifierChangeEffect ModifierOnlyTriggerRuntimeState::modifiersChanged(
     ShortcutModifiers previous, ShortcutModifiers current)
@@ -89,27 +88,6 @@ ModifierOnlyRelease ModifierOnlyTriggerRuntimeState::released(
     }
     *this = {};
     return release;
-}
-
-InputPressEffect ModifierOnlyTriggerRuntimeState::inputPressed(ShortcutModifiers current)
-{
-    if (isCommitted)
-        return InputPressEffect::keepArmed;
-    return scrolled(current);
-}
-
-InputPressEffect ModifierOnlyTriggerRuntimeState::scrolled(ShortcutModifiers current)
-{
-    if (current.isEmpty())
-        return InputPressEffect::none;
-    interrupt();
-    return InputPressEffect::interrupt;
-}
-
-void ModifierOnlyTriggerRuntimeState::interrupt()
-{
-    candidate.reset();
-    isInterrupted = true;
 }
 
 } // namespace tav

@@ -90,13 +90,27 @@ struct ModifierOnlyTriggerRuntimeState {
         /// The press was interrupted; a pending modifier-only hold ends with it.
         interrupt,
     };
+    // These three run on every key, click and scroll, so they stay inline.
     /// A key or mouse-button press while `current` is held.
-    InputPressEffect inputPressed(ShortcutModifiers current);
+    InputPressEffect inputPressed(ShortcutModifiers current)
+    {
+        return isCommitted ? InputPressEffect::keepArmed : scrolled(current);
+    }
     /// A physical scroll while `current` is held: it interrupts even a committed press.
-    InputPressEffect scrolled(ShortcutModifiers current);
+    InputPressEffect scrolled(ShortcutModifiers current)
+    {
+        if (current.isEmpty())
+            return InputPressEffect::none;
+        interrupt();
+        return InputPressEffect::interrupt;
+    }
 
     /// Drops the candidate; nothing fires until every modifier is up.
-    void interrupt();
+    void interrupt()
+    {
+        candidate.reset();
+        isInterrupted = true;
+    }
 
     bool operator==(const ModifierOnlyTriggerRuntimeState&) const = default;
 };
