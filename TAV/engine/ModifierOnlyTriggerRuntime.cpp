@@ -8,7 +8,7 @@ ModifierChangeEffect ModifierOnlyTriggerRuntimeState::modifiersChanged(
     ShortcutModifiers previous, ShortcutModifiers current)
 {
     if (previous.isEmpty())
-        *this = {};
+        reset();
     if (isInterrupted)
         return ModifierChangeEffect::keep;
     if (isCommitted) {
@@ -74,19 +74,22 @@ ModifierChangeEffect ModifierOnlyTriggerRuntimeState::offer(const ShortcutTrigge
 ModifierOnlyRelease ModifierOnlyTriggerRuntimeState::released(
     ShortcutModifiers previous, bool hasModifierOnlyHold)
 {
-    ModifierOnlyRelease release;
-    release.swallows = swallowsFlagsChanges;
+    using Effect = ModifierOnlyRelease::Effect;
     const bool fires
         = candidate && !isInterrupted && (previous == candidate->trigger.modifiers || isCommitted);
-    if (fires && candidate->hasHoldBindings && hasModifierOnlyHold) {
-        release.effect = ModifierOnlyRelease::Effect::releaseHold;
-    } else if (fires && !candidate->hasHoldBindings && candidate->normalBindingID) {
-        release.effect = ModifierOnlyRelease::Effect::execute;
-        release.candidate = std::move(candidate);
-    } else if (hasModifierOnlyHold) {
-        release.effect = ModifierOnlyRelease::Effect::clearHold;
-    }
-    *this = {};
+    Effect effect = Effect::none;
+    if (fires && candidate->hasHoldBindings && hasModifierOnlyHold)
+        effect = Effect::releaseHold;
+    else if (fires && !candidate->hasHoldBindings && candidate->normalBindingID)
+        effect = Effect::execute;
+    else if (hasModifierOnlyHold)
+        effect = Effect::clearHold;
+    // Made in one go from the candidate: a release made empty and filled in afterwards is cleared
+    // byte by byte first (some 200 bytes), on every release of a modifier.
+    ModifierOnlyRelease release{effect,
+        effect == Effect::execute ? std::move(candidate) : std::optional<ModifierOnlyCandidate>(),
+        swallowsFlagsChanges};
+    reset();
     return release;
 }
 

@@ -111,6 +111,15 @@ struct ModifierOnlyTriggerRuntimeState {
         candidate.reset();
         isInterrupted = true;
     }
+    /// Back to the fresh state, field by field: cheaper on every flags change than assigning a fresh
+    /// value.
+    void reset()
+    {
+        candidate.reset();
+        isInterrupted = false;
+        isCommitted = false;
+        swallowsFlagsChanges = false;
+    }
 
     bool operator==(const ModifierOnlyTriggerRuntimeState&) const = default;
 };
