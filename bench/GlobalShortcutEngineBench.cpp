@@ -10,6 +10,7 @@
 // counted only on the event thread, only while the engine works.
 
 #include "TAV/engine/GlobalShortcutEngine.h"
+#include "TAV/engine/ShortcutCandidateIndex.h"
 #include "platform/sim/VirtualDesktop.h"
 
 #include "support/EngineOnDesktop.h"

@@ -2,11 +2,9 @@
 
 #include "TAV/engine/SyntheticEventMarker.h"
 #include "TAV/model/Identifiers.h"
-#include "TAV/model/ShortcutConflictKey.h"
 #include "TAV/model/TAVPermissionSnapshot.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 namespace tav {
@@ -25,130 +23,6 @@ ApplicationIdentity ApplicationIdentity::of(const std::optional<platform::Runnin
     if (bundleIdentifier.isEmpty())
         return {};
     return {bundleIdentifier, application->processIdentifier};
-}
-
-namespace {
-
-ShortcutCandidateIndex::Entry entryFor(const ShortcutBinding& binding)
-{
-    ShortcutCandidateIndex::Entry entry;
-    entry.isActive = binding.isEnabled && binding.isRuntimeEligible();
-    if (const auto identity = binding.inputIdentity())
-        entry.inputIdentity = identity->trigger;
-    return entry;
-}
-
-} // namespace
-
-ShortcutCandidateIndex::ShortcutCandidateIndex(QList<ShortcutBinding> bindings)
-{
-    m_bindings.reserve(bindings.size());
-    m_entries.reserve(bindings.size());
-    for (const ShortcutBinding& binding : std::as_const(bindings))
-        append(binding, entryFor(binding));
-}
-
-ShortcutCandidateIndex ShortcutCandidateIndex::ofActive(const QList<ShortcutBinding>& bindings)
-{
-    // Eligibility is the dear part (names and scopes are checked); it is worked out once here.
-    QList<Entry> entries;
-    entries.reserve(bindings.size());
-    bool allActive = true;
-    for (const ShortcutBinding& binding : bindings) {
-        entries.append(entryFor(binding));
-        allActive = allActive && entries.constLast().isActive;
-    }
-    ShortcutCandidateIndex index;
-    if (allActive) {
-        // Usually every shortcut is active: share the caller's list instead of copying each one.
-        index.m_bindings = bindings;
-        index.m_entries = std::move(entries);
-        for (qsizetype i = 0; i < bindings.size(); ++i)
-            index.addToBuckets(bindings[i], index.m_entries[i], i);
-        return index;
-    }
-    index.m_bindings.reserve(bindings.size());
-    index.m_entries.reserve(bindings.size());
-    for (qsizetype i = 0; i < bindings.size(); ++i)
-        if (entries[i].isActive)
-            index.append(bindings[i], std::move(entries[i]));
-    return index;
-}
-
-void ShortcutCandidateIndex::append(const ShortcutBinding& binding, Entry entry)
-{
-    addToBuckets(binding, entry, m_bindings.size());
-    m_bindings.append(binding);
-    m_entries.append(std::move(entry));
-}
-
-void ShortcutCandidateIndex::addToBuckets(
-    const ShortcutBinding& binding, const Entry& entry, qsizetype position)
-{
-    if (entry.isActive && entry.inputIdentity) {
-        const ShortcutTrigger& identity = *entry.inputIdentity;
-        m_byTrigger[identity].append(position);
-        if (identity.kind == ShortcutTrigger::Kind::keyboard && identity.keyCode) {
-            ShortcutTrigger prefix = ShortcutTrigger::keyboard({*identity.keyCode}, identity.modifiers);
-            for (const qint64 next : identity.additionalKeyCodes) {
-                m_byKeyboardPrefix[prefix].append(position);
-                prefix.additionalKeyCodes.append(next);
-            }
-        }
-    }
-    m_hasScrollBindings = m_hasScrollBindings || binding.trigger.kind == ShortcutTrigger::Kind::scroll;
-}
-
-QList<ShortcutBinding> ShortcutCandidateIndex::runtimeCandidates(
-    const ShortcutTrigger& input, const std::optional<QString>& frontmostBundleIdentifier) const
-{
-    const auto bucket = m_byTrigger.constFind(input);
-    if (bucket == m_byTrigger.constEnd())
-        return {};
-    // Every shortcut outside the bucket lacks this input identity, so ranking the bucket alone gives
-    // the answer for the whole list.
-    return ShortcutBinding::rankedCandidates(m_bindings, bucket.value(), input, frontmostBundleIdentifier);
-}
-
-const ShortcutBinding* ShortcutCandidateIndex::firstNormalPressCandidate(
-    const ShortcutTrigger& input, const std::optional<QString>& frontmostBundleIdentifier) const
-{
-    const auto bucket = m_byTrigger.constFind(input);
-    if (bucket == m_byTrigger.constEnd())
-        return nullptr;
-    // Shortcuts of the frontmost application rank first; a normal press of theirs hides the
-    // all-applications ones, a hold of theirs does not.
-    const QString frontmostKey
-        = frontmostBundleIdentifier ? bundleIdentifierKey(*frontmostBundleIdentifier) : QString();
-    const ShortcutBinding* general = nullptr;
-    for (const qsizetype position : bucket.value()) {
-        const ShortcutBinding& binding = m_bindings[position];
-        if (binding.activationMode != ShortcutActivationMode::normalPress)
-            continue;
-        if (binding.applicationScope.isAll()) {
-            if (!general)
-                general = &binding;
-        } else if (frontmostBundleIdentifier && binding.applicationScope.containsKey(frontmostKey)) {
-            return &binding;
-        }
-    }
-    return general;
-}
-
-bool ShortcutCandidateIndex::hasLongerKeyboardCandidate(
-    const ShortcutTrigger& prefix, const std::optional<QString>& frontmostBundleIdentifier) const
-{
-    const auto bucket = m_byKeyboardPrefix.constFind(prefix);
-    if (bucket == m_byKeyboardPrefix.constEnd())
-        return false;
-    const std::optional<QString> frontmostKey = frontmostBundleIdentifier
-        ? std::optional<QString>(bundleIdentifierKey(*frontmostBundleIdentifier))
-        : std::nullopt;
-    return std::any_of(bucket->begin(), bucket->end(), [&](qsizetype position) {
-        const ShortcutBinding& binding = m_bindings[position];
-        return binding.applicationScope.isAll()
-            || (frontmostKey && binding.applicationScope.containsKey(*frontmostKey));
-    });
 }
 
 bool FailureReportThrottle::admit(const QUuid& bindingID, double time)
@@ -564,7 +438,7 @@ void GlobalShortcutEngine::resetInputStateAfterInstall()
     m_pendingHoldState.reset();
     m_currentModifiers = combinedSessionModifiers();
     cancelKeyboardSequence(true);
-    resetModifierOnlyTracking();
+    m_modifierOnlyState = {};
 }
 
 void GlobalShortcutEngine::removeEventTap(bool replayingBufferedEvents)
@@ -647,15 +521,7 @@ void GlobalShortcutEngine::clearInputState(bool replayingBufferedEvents)
     resetScrollTriggerState();
     m_horizontalScrollGestureState = {};
     m_currentModifiers = {};
-    resetModifierOnlyTracking();
-}
-
-void GlobalShortcutEngine::resetModifierOnlyTracking()
-{
-    m_modifierOnlyCandidate.reset();
-    m_modifierSequenceInterrupted = false;
-    m_modifierSequenceCommitted = false;
-    m_suppressStandaloneFunctionSequence = false;
+    m_modifierOnlyState = {};
 }
 
 void GlobalShortcutEngine::handleEventTapDisabled()
@@ -700,7 +566,7 @@ bool GlobalShortcutEngine::noteEventTargetProcess(const InputEvent& event)
     resetScrollTriggerState();
     m_horizontalScrollGestureState.interrupt();
     m_currentModifiers = {};
-    resetModifierOnlyTracking();
+    m_modifierOnlyState = {};
     // The suppression sets and the held inputs stay, so releases of swallowed presses stay swallowed.
     return true;
 }
@@ -739,8 +605,8 @@ void GlobalShortcutEngine::updateActiveApplication(const ApplicationIdentity& id
     if (!identity.bundleIdentifier || !identity.processIdentifier) {
         cancelKeyboardSequence(false);
         m_pendingHoldState.reset();
-        if (m_modifierOnlyCandidate)
-            cancelModifierOnlyCandidate();
+        if (m_modifierOnlyState.candidate)
+            interruptModifierOnlyPress();
         resetScrollTriggerState();
         m_horizontalScrollGestureState.interrupt();
         return;
@@ -751,10 +617,9 @@ void GlobalShortcutEngine::updateActiveApplication(const ApplicationIdentity& id
         && !m_keyboardSequenceState.context->matchesApplication(
             identity.bundleIdentifier, identity.processIdentifier))
         cancelKeyboardSequence(false);
-    if (m_modifierOnlyCandidate
-        && !belongsTo(m_modifierOnlyCandidate->frontmostBundleIdentifier,
-            m_modifierOnlyCandidate->frontmostProcessIdentifier, identity))
-        cancelModifierOnlyCandidate();
+    if (const auto& candidate = m_modifierOnlyState.candidate; candidate
+        && !belongsTo(candidate->frontmostBundleIdentifier, candidate->frontmostProcessIdentifier, identity))
+        interruptModifierOnlyPress();
     if (m_pendingHoldState
         && !belongsTo(m_pendingHoldState->frontmostBundleIdentifier,
             m_pendingHoldState->frontmostProcessIdentifier, identity))
@@ -791,12 +656,11 @@ TapDecision GlobalShortcutEngine::handleKeyDown(InputEvent& event)
                 m_inputSuppressionState.keyCodes, keyCode))
             return *decision;
     }
-    // A committed modifier-only press stays armed: keys are neither matched nor suppressed, but a key
-    // whose press was consumed earlier keeps its repeats consumed.
-    if (m_modifierSequenceCommitted)
-        return isSuppressed ? TapDecision::swallow : TapDecision::pass;
-    if (!m_currentModifiers.isEmpty())
-        cancelModifierOnlyCandidate();
+    if (const auto effect = m_modifierOnlyState.inputPressed(m_currentModifiers);
+        effect != ModifierOnlyTriggerRuntimeState::InputPressEffect::none) {
+        if (const auto decision = applyModifierOnlyInputPress(effect, isSuppressed))
+            return *decision;
+    }
     if (m_inputSuppressionState.keyCodes.contains(keyCode))
         return TapDecision::swallow;
     if (isRepeat || wasHeld)
@@ -901,87 +765,97 @@ TapDecision GlobalShortcutEngine::trackModifierPress(InputEvent& event)
     }
     if (current.isEmpty())
         return finishModifierPress(previous);
-    if (previous.isEmpty())
-        resetModifierOnlyTracking();
-
-    const auto decision
-        = [this] { return m_suppressStandaloneFunctionSequence ? TapDecision::swallow : TapDecision::pass; };
-    if (m_modifierSequenceInterrupted)
-        return decision();
-    if (m_modifierSequenceCommitted) {
-        if (m_modifierOnlyCandidate) {
-            const ShortcutModifiers held = m_modifierOnlyCandidate->trigger.modifiers;
-            if (!held.contains(current) || (current == held && previous != current))
-                cancelModifierOnlyCandidate();
-        }
-        return decision();
+    switch (m_modifierOnlyState.modifiersChanged(previous, current)) {
+    case ModifierOnlyTriggerRuntimeState::ModifierChangeEffect::interrupt:
+        clearModifierOnlyHold();
+        break;
+    case ModifierOnlyTriggerRuntimeState::ModifierChangeEffect::lookUp:
+        offerModifierOnlyCandidate(current);
+        break;
+    case ModifierOnlyTriggerRuntimeState::ModifierChangeEffect::keep:
+    case ModifierOnlyTriggerRuntimeState::ModifierChangeEffect::planHold:
+        break;
     }
-    if (m_modifierOnlyCandidate) {
-        const ShortcutModifiers held = m_modifierOnlyCandidate->trigger.modifiers;
-        if (current.count() < previous.count() && previous == held && current != held
-            && held.contains(current)) {
-            m_modifierSequenceCommitted = true;
-            return decision();
-        }
-        if (previous.count() >= current.count()) {
-            if (!held.contains(current))
-                cancelModifierOnlyCandidate();
-            return decision();
-        }
-    }
-    makeModifierOnlyCandidate(current);
-    return decision();
+    return m_modifierOnlyState.swallowsFlagsChanges ? TapDecision::swallow : TapDecision::pass;
 }
 
-void GlobalShortcutEngine::makeModifierOnlyCandidate(ShortcutModifiers modifiers)
+void GlobalShortcutEngine::offerModifierOnlyCandidate(ShortcutModifiers modifiers)
 {
     const ShortcutTrigger trigger = ShortcutTrigger::modifiersOnly(modifiers);
     const QList<ShortcutBinding> candidates
         = m_bindings.runtimeCandidates(trigger, m_activeApplicationContext.bundleIdentifier);
-    if (candidates.isEmpty()) {
-        if (m_modifierOnlyCandidate && !m_modifierOnlyCandidate->trigger.modifiers.contains(modifiers))
-            cancelModifierOnlyCandidate();
-        return;
-    }
-    ModifierOnlyCandidate candidate;
-    candidate.trigger = trigger;
-    for (const ShortcutBinding& binding : candidates) {
-        if (binding.activationMode == ShortcutActivationMode::holdToTrigger)
-            candidate.hasHoldBindings = true;
-        else if (!candidate.normalBindingID)
-            candidate.normalBindingID = binding.id;
-    }
-    candidate.frontmostBundleIdentifier = m_activeApplicationContext.bundleIdentifier;
-    candidate.frontmostProcessIdentifier = m_activeApplicationContext.processIdentifier;
-    m_modifierOnlyCandidate = candidate;
-    if (candidate.hasHoldBindings) {
+    switch (m_modifierOnlyState.offer(trigger, candidates, m_activeApplicationContext.bundleIdentifier,
+        m_activeApplicationContext.processIdentifier)) {
+    case ModifierOnlyTriggerRuntimeState::ModifierChangeEffect::interrupt:
+        clearModifierOnlyHold();
+        break;
+    case ModifierOnlyTriggerRuntimeState::ModifierChangeEffect::planHold:
         if (const auto plan = HoldActivationPlan::make(
                 candidates, trigger, m_heldKeyCodes, m_heldMouseButtons, m_currentModifiers))
             storePendingHold(*plan);
+        break;
+    case ModifierOnlyTriggerRuntimeState::ModifierChangeEffect::keep:
+    case ModifierOnlyTriggerRuntimeState::ModifierChangeEffect::lookUp:
+        break;
     }
-    if (modifiers == ShortcutModifiers::function)
-        m_suppressStandaloneFunctionSequence = true;
 }
 
 TapDecision GlobalShortcutEngine::finishModifierPress(ShortcutModifiers previous)
 {
-    const std::optional<ModifierOnlyCandidate> candidate = m_modifierOnlyCandidate;
-    const bool fires = candidate && !m_modifierSequenceInterrupted
-        && (previous == candidate->trigger.modifiers || m_modifierSequenceCommitted);
-    const bool swallowsRelease = m_suppressStandaloneFunctionSequence;
+    const ModifierOnlyRelease release = m_modifierOnlyState.released(previous, hasModifierOnlyHold());
     m_currentModifiers = {};
-    resetModifierOnlyTracking();
-    const bool hasModifierHold
-        = m_pendingHoldState && m_pendingHoldState->inputTrigger.kind == ShortcutTrigger::Kind::modifiersOnly;
-    if (fires && candidate->hasHoldBindings && hasModifierHold)
+    switch (release.effect) {
+    case ModifierOnlyRelease::Effect::execute: {
+        const ModifierOnlyCandidate& candidate = *release.candidate;
+        queueMatchedExecution({candidate.frontmostBundleIdentifier, candidate.frontmostProcessIdentifier},
+            candidate.trigger, *candidate.normalBindingID);
+        break;
+    }
+    case ModifierOnlyRelease::Effect::releaseHold:
         markPendingHoldReleased();
-    else if (fires && !candidate->hasHoldBindings && candidate->normalBindingID)
-        queueMatchedExecution({candidate->frontmostBundleIdentifier, candidate->frontmostProcessIdentifier},
-            candidate->trigger, *candidate->normalBindingID);
-    else if (hasModifierHold)
+        break;
+    case ModifierOnlyRelease::Effect::clearHold:
         m_pendingHoldState.reset();
+        break;
+    case ModifierOnlyRelease::Effect::none:
+        break;
+    }
     resolvePendingHoldIfReleased();
-    return swallowsRelease ? TapDecision::swallow : TapDecision::pass;
+    return release.swallows ? TapDecision::swallow : TapDecision::pass;
+}
+
+std::optional<TapDecision> GlobalShortcutEngine::applyModifierOnlyInputPress(
+    ModifierOnlyTriggerRuntimeState::InputPressEffect effect, bool isSuppressed)
+{
+    switch (effect) {
+    case ModifierOnlyTriggerRuntimeState::InputPressEffect::keepArmed:
+        // Neither matched nor suppressed, but an input whose press was consumed earlier keeps its
+        // repeats consumed.
+        return isSuppressed ? TapDecision::swallow : TapDecision::pass;
+    case ModifierOnlyTriggerRuntimeState::InputPressEffect::interrupt:
+        clearModifierOnlyHold();
+        return std::nullopt;
+    case ModifierOnlyTriggerRuntimeState::InputPressEffect::none:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void GlobalShortcutEngine::interruptModifierOnlyPress()
+{
+    m_modifierOnlyState.interrupt();
+    clearModifierOnlyHold();
+}
+
+bool GlobalShortcutEngine::hasModifierOnlyHold() const
+{
+    return m_pendingHoldState && m_pendingHoldState->inputTrigger.kind == ShortcutTrigger::Kind::modifiersOnly;
+}
+
+void GlobalShortcutEngine::clearModifierOnlyHold()
+{
+    if (hasModifierOnlyHold())
+        m_pendingHoldState.reset();
 }
 
 // MARK: Key sequences
@@ -1201,11 +1075,12 @@ TapDecision GlobalShortcutEngine::handleMouseDown(InputEvent& event)
                 m_inputSuppressionState.mouseButtons, button))
             return *decision;
     }
-    if (m_modifierSequenceCommitted)
-        return m_inputSuppressionState.mouseButtons.contains(button) ? TapDecision::swallow
-                                                                     : TapDecision::pass;
-    if (!m_currentModifiers.isEmpty())
-        cancelModifierOnlyCandidate();
+    if (const auto effect = m_modifierOnlyState.inputPressed(m_currentModifiers);
+        effect != ModifierOnlyTriggerRuntimeState::InputPressEffect::none) {
+        if (const auto decision
+            = applyModifierOnlyInputPress(effect, m_inputSuppressionState.mouseButtons.contains(button)))
+            return *decision;
+    }
     if (m_inputSuppressionState.mouseButtons.contains(button))
         return TapDecision::swallow;
     if (wasHeld)
@@ -1281,8 +1156,9 @@ TapDecision GlobalShortcutEngine::handleScrollWheel(InputEvent& event)
         m_pendingHoldState.reset();
         if (m_keyboardSequenceState.context)
             resolveKeyboardSequenceOnInterruption();
-        if (!m_currentModifiers.isEmpty())
-            cancelModifierOnlyCandidate();
+        if (m_modifierOnlyState.scrolled(m_currentModifiers)
+            == ModifierOnlyTriggerRuntimeState::InputPressEffect::interrupt)
+            clearModifierOnlyHold();
     }
     if (!m_hasScrollBindings) {
         resetScrollTriggerState();
@@ -1423,14 +1299,6 @@ bool GlobalShortcutEngine::convertHorizontalScroll(InputEvent& event,
     m_horizontalScrollGestureState = {};
     reportHorizontalScrollFailure(context.bindingID, timestamp);
     return false;
-}
-
-void GlobalShortcutEngine::cancelModifierOnlyCandidate()
-{
-    if (m_pendingHoldState && m_pendingHoldState->inputTrigger.kind == ShortcutTrigger::Kind::modifiersOnly)
-        m_pendingHoldState.reset();
-    m_modifierSequenceInterrupted = true;
-    m_modifierOnlyCandidate.reset();
 }
 
 // MARK: Execution

@@ -9,7 +9,9 @@
 #include "TAV/engine/HoldTriggerRuntime.h"
 #include "TAV/engine/HorizontalScrollExecutor.h"
 #include "TAV/engine/KeyboardSequenceRuntime.h"
+#include "TAV/engine/ModifierOnlyTriggerRuntime.h"
 #include "TAV/engine/ScrollTriggerRuntime.h"
+#include "TAV/engine/ShortcutCandidateIndex.h"
 #include "TAV/engine/SyntheticKeyboardEvents.h"
 #include "TAV/engine/SystemVolumeController.h"
 #include "TAV/model/ShortcutBinding.h"
@@ -40,58 +42,6 @@ struct ApplicationIdentity {
     static ApplicationIdentity of(const std::optional<platform::RunningApplication>& application);
 
     bool operator==(const ApplicationIdentity&) const = default;
-};
-
-/// The shortcut list the engine matches against, with what matching needs worked out once per list:
-/// each shortcut's eligibility and input identity, and for every input identity its shortcuts in list
-/// order. Answers the same as ShortcutBinding::runtimeCandidates over the whole list.
-class ShortcutCandidateIndex {
-public:
-    /// What is known of the shortcut at the same position of bindings().
-    struct Entry {
-        /// Enabled and runtime-eligible.
-        bool isActive = false;
-        /// The trigger it fires on, when it has an input identity.
-        std::optional<ShortcutTrigger> inputIdentity;
-
-        bool operator==(const Entry&) const = default;
-    };
-
-    ShortcutCandidateIndex() = default;
-    explicit ShortcutCandidateIndex(QList<ShortcutBinding> bindings);
-    /// The index of the active shortcuts of `bindings` only, in their order: the engine's list.
-    static ShortcutCandidateIndex ofActive(const QList<ShortcutBinding>& bindings);
-
-    const QList<ShortcutBinding>& bindings() const { return m_bindings; }
-    const QList<Entry>& entries() const { return m_entries; }
-    /// Some active shortcut has a scroll trigger.
-    bool hasScrollBindings() const { return m_hasScrollBindings; }
-
-    /// The ranked shortcuts `input` fires in the frontmost application. An input no shortcut has
-    /// costs one hash lookup and allocates nothing.
-    QList<ShortcutBinding> runtimeCandidates(
-        const ShortcutTrigger& input, const std::optional<QString>& frontmostBundleIdentifier) const;
-    /// The first normal-press shortcut of runtimeCandidates(), found without making the list.
-    const ShortcutBinding* firstNormalPressCandidate(
-        const ShortcutTrigger& input, const std::optional<QString>& frontmostBundleIdentifier) const;
-    /// Whether an active shortcut in scope has a keyboard identity with the modifiers of `prefix`
-    /// whose keys begin with the keys of `prefix` and are more.
-    bool hasLongerKeyboardCandidate(
-        const ShortcutTrigger& prefix, const std::optional<QString>& frontmostBundleIdentifier) const;
-
-private:
-    // Adds the shortcut at the end, with the entry made for it.
-    void append(const ShortcutBinding& binding, Entry entry);
-    // Files the shortcut at `position` under its input identity and the prefixes it continues.
-    void addToBuckets(const ShortcutBinding& binding, const Entry& entry, qsizetype position);
-
-    QList<ShortcutBinding> m_bindings;
-    QList<Entry> m_entries;
-    // Positions in m_bindings, so a new list is indexed without copying its shortcuts again.
-    QHash<ShortcutTrigger, QList<qsizetype>> m_byTrigger;
-    // Every proper prefix of a keyboard identity, with the shortcuts that continue it.
-    QHash<ShortcutTrigger, QList<qsizetype>> m_byKeyboardPrefix;
-    bool m_hasScrollBindings = false;
 };
 
 /// Per-shortcut throttle of failure reports: after a report, further failures of that shortcut within
@@ -147,16 +97,6 @@ public:
     using PendingHoldState = tav::PendingHoldState;
     /// Seconds after its first key at which an unfinished key sequence ends.
     static constexpr double keyboardSequenceTimeout = 1.0;
-
-    /// A modifier-only press that may still fire.
-    struct ModifierOnlyCandidate {
-        std::optional<QUuid> normalBindingID;
-        ShortcutTrigger trigger;
-        bool hasHoldBindings = false;
-        /// As stored in the active application context (not lower-cased).
-        std::optional<QString> frontmostBundleIdentifier;
-        std::optional<qint32> frontmostProcessIdentifier;
-    };
 
     /// The outputs the controller makes. The built-in actions (keyboard output through the emitter,
     /// the next input language, Finder, the pointer click) the engine makes itself over the platform.
@@ -224,7 +164,6 @@ private:
     platform::TapDecision handleEventWhileApplicationIdentityPending(const platform::InputEvent& event);
     // Clears what the handlers know of keys, buttons and gestures in progress.
     void clearInputState(bool replayingBufferedEvents);
-    void resetModifierOnlyTracking();
     ApplicationIdentity frontmostApplicationIdentity() const;
     void updateActiveApplication(const ApplicationIdentity& identity);
     ShortcutModifiers combinedSessionModifiers() const;
@@ -248,10 +187,18 @@ private:
     // conversion and is reported (false).
     bool convertHorizontalScroll(platform::InputEvent& event,
         const HorizontalScrollConversionContext& context, const ScrollSample& sample, double timestamp);
-    void cancelModifierOnlyCandidate();
-    // Modifier-only presses
+    // Modifier-only presses: m_modifierOnlyState decides, these carry out its answers.
     platform::TapDecision finishModifierPress(ShortcutModifiers previous);
-    void makeModifierOnlyCandidate(ShortcutModifiers modifiers);
+    // Looks up the shortcuts of `modifiers` alone for the press and plans the hold they ask for.
+    void offerModifierOnlyCandidate(ShortcutModifiers modifiers);
+    // Applies what a key or button press does to the modifier-only press, when it does anything (the
+    // common case, nothing, costs no call); a decision ends the handler.
+    std::optional<platform::TapDecision> applyModifierOnlyInputPress(
+        ModifierOnlyTriggerRuntimeState::InputPressEffect effect, bool isSuppressed);
+    void interruptModifierOnlyPress();
+    // The pending hold is one of a modifier-only trigger.
+    bool hasModifierOnlyHold() const;
+    void clearModifierOnlyHold();
     // Key sequences
     KeyboardSequenceMatch matchKeyboardChord(ShortcutModifiers modifiers) const;
     platform::TapDecision extendKeyboardSequence(
@@ -336,10 +283,7 @@ private:
     std::optional<PendingHoldState> m_pendingHoldState;
     std::optional<platform::ObserverId> m_workspaceActivationObserver; // main thread
     ShortcutModifiers m_currentModifiers;
-    std::optional<ModifierOnlyCandidate> m_modifierOnlyCandidate;
-    bool m_modifierSequenceInterrupted = false;
-    bool m_modifierSequenceCommitted = false;
-    bool m_suppressStandaloneFunctionSequence = false;
+    ModifierOnlyTriggerRuntimeState m_modifierOnlyState;
     /// The modifier state TAV's own output last left in the session, until the user's releases
     /// reach the application: a release of one of these is never swallowed.
     ShortcutModifiers m_modifiersLeftDownByOutput;
