@@ -10,11 +10,13 @@
 #include "TAV/SystemVolumeController.h"
 #include "TAV/TAVController.h"
 #include "platform/linux/LinuxDesktop.h"
+#include "platform/linux/TerminationSignals.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QSystemTrayIcon>
 
 namespace tav {
@@ -188,6 +190,15 @@ int TavimoApp::main(int argc, char** argv)
     }
 
     platform::LinuxDesktop desktop;
+    // A signal ends the run as "Quit TAV" does: the engine stops and the input devices are given back.
+    platform::TerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &platform::TerminationSignals::received, &app, &QCoreApplication::quit);
+    desktop.privacySettings().setPresenter([](const QString& title, const QString& text) {
+        auto* box = new QMessageBox(QMessageBox::Information, title, text);
+        box->setTextFormat(Qt::PlainText);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    });
     TavimoApp application(desktop.platform(), desktop.loginItems(), desktop.privacySettings(),
         {QCoreApplication::arguments(), QSystemTrayIcon::isSystemTrayAvailable()});
     if (instance)

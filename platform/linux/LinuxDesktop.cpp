@@ -1,25 +1,14 @@
 #include "platform/linux/LinuxDesktop.h"
 
+#include "platform/linux/EvdevInputDevices.h"
+
 namespace tav::platform {
-
-std::unique_ptr<EventTap> LinuxInput::createSessionTap(TapPlacement, EventTypeMask, EventTapCallback)
-{
-    return nullptr;
-}
-
-std::optional<InputEvent> LinuxInput::makeKeyboardEvent(const EventSource&, qint64, bool)
-{
-    return std::nullopt;
-}
-
-std::optional<InputEvent> LinuxInput::makeMouseEvent(const EventSource&, InputEventType, QPointF, qint64)
-{
-    return std::nullopt;
-}
 
 LinuxDesktop::LinuxDesktop(LinuxWorkspace::UrlOpener openUrl)
     : m_workspace(m_scheduler.mainQueue(), std::move(openUrl))
+    , m_input(m_scheduler, std::make_unique<linuxinput::EvdevInputDevices>())
     , m_loginItems(XdgAutostartLoginItemService::runningExecutablePath())
+    , m_privacySettings(m_input)
 {
 }
 
