@@ -19,6 +19,7 @@
 #include <bitset>
 #include <cerrno>
 #include <cmath>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -61,6 +62,11 @@ struct Device {
     QString name;
     std::unique_ptr<InputDevice> device;
     bool grabbed = false;
+    // Frames stamped in [ownedFrom, ownedUntil) came to TAV alone; the others reached the desktop.
+    quint64 ownedFrom = std::numeric_limits<quint64>::max();
+    quint64 ownedUntil = 0;
+    // Keys down whose press reached the desktop: their release must reach it too.
+    std::bitset<KEY_CNT> desktopHeld;
     // Keys and buttons down as read from the device.
     std::bitset<KEY_CNT> down;
     // Presses the taps swallowed: the repeats and releases that reach no tap follow them.
@@ -150,6 +156,7 @@ struct LinuxInput::State : std::enable_shared_from_this<LinuxInput::State> {
     Scheduler& scheduler;
     std::unique_ptr<InputDeviceSystem> system;
     PointerLocator pointerLocator;
+    double timeout = tapTimeout;
 
     mutable std::mutex tapMutex;
     std::vector<std::shared_ptr<TapRecord>> taps;
@@ -182,10 +189,11 @@ struct LinuxInput::State : std::enable_shared_from_this<LinuxInput::State> {
     mutable std::mutex pointerMutex;
     QPointF pointer;
 
-    State(Scheduler& s, std::unique_ptr<InputDeviceSystem> d, PointerLocator locator)
+    State(Scheduler& s, std::unique_ptr<InputDeviceSystem> d, PointerLocator locator, double limit)
         : scheduler(s)
         , system(std::move(d))
         , pointerLocator(std::move(locator))
+        , timeout(limit)
     {
     }
 
@@ -271,7 +279,7 @@ struct LinuxInput::State : std::enable_shared_from_this<LinuxInput::State> {
                 continue;
             const auto outcome = callTap(
                 scheduler, *queue, [self = shared_from_this(), tap] { return self->liveCallback(*tap); }, event,
-                tapTimeout);
+                timeout);
             if (outcome == TapCallOutcome::swallow)
                 return TapDecision::swallow;
             if (outcome == TapCallOutcome::timedOut)
@@ -454,7 +462,7 @@ struct LinuxInput::State : std::enable_shared_from_this<LinuxInput::State> {
     void removeDevice(Device& device)
     {
         if (device.grabbed) {
-            const quint64 at = now();
+            const quint64 at = std::max(now(), device.ownedFrom);
             for (std::size_t code = 0; code < KEY_CNT; ++code)
                 if (device.down[code])
                     device.frame.push_back({at, EV_KEY, quint16(code), 0});
@@ -477,6 +485,8 @@ struct LinuxInput::State : std::enable_shared_from_this<LinuxInput::State> {
 
     // Takes every device while a tap is enabled, gives them back otherwise, each only at a moment
     // none of its keys is down, so no press is split between the grabbed and the ungrabbed path.
+    // What the device reported just before the change is read at once and sorted by its time stamp:
+    // a key pressed in between keeps the device where its press went.
     void updateGrabs()
     {
         const bool wanted = anyTapEnabled() && hasOutput();
@@ -484,23 +494,39 @@ struct LinuxInput::State : std::enable_shared_from_this<LinuxInput::State> {
         for (const auto& device : devices) {
             if (device->grabbed == wanted || device->device->anyKeyDown())
                 continue;
+            const quint64 at = now();
             if (!device->device->setGrabbed(wanted)) {
                 if (wanted)
                     reportOnce(device->node, QStringLiteral("TAV could not take the input device %1").arg(device->node));
                 continue;
             }
-            // A key that went down between the check and the grab went to the desktop: try later.
-            if (wanted && device->device->anyKeyDown()) {
-                device->device->setGrabbed(false);
-                continue;
-            }
-            std::lock_guard lock(devicesMutex);
-            device->grabbed = wanted;
-            device->swallowed.reset();
+            setGrabbed(*device, wanted, at);
             changed = true;
+            readDevice(*device);
+            if (wanted && device->desktopHeld.any()) {
+                device->device->setGrabbed(false);
+                setGrabbed(*device, false, now());
+            } else if (!wanted) {
+                // A press that came to TAV alone has its release go to the desktop: let go of it now.
+                std::lock_guard lock(outputMutex);
+                releaseOutputLocked(device->id);
+            }
         }
         if (changed)
             updateDeviceFlags();
+    }
+
+    void setGrabbed(Device& device, bool grabbed, quint64 at)
+    {
+        std::lock_guard lock(devicesMutex);
+        device.grabbed = grabbed;
+        if (grabbed) {
+            device.ownedFrom = at;
+            device.ownedUntil = std::numeric_limits<quint64>::max();
+        } else {
+            device.ownedUntil = at;
+        }
+        device.swallowed.reset();
     }
 
     InputEvent hardwareEvent(InputEventType type, quint64 timestamp)
@@ -601,10 +627,13 @@ struct LinuxInput::State : std::enable_shared_from_this<LinuxInput::State> {
     {
         std::vector<RawInputEvent> frame = std::move(device.frame);
         device.frame.clear();
-        if (!device.grabbed) {
+        const quint64 stamp = frame.empty() ? now() : frame.front().timestamp;
+        if (stamp < device.ownedFrom || stamp >= device.ownedUntil) {
             for (const auto& raw : frame)
-                if (raw.type == EV_KEY)
+                if (raw.type == EV_KEY && raw.code < KEY_CNT && raw.value != 2) {
+                    device.desktopHeld[raw.code] = raw.value != 0;
                     trackKey(device, raw);
+                }
             return;
         }
         out.clear();
@@ -833,8 +862,9 @@ private:
 
 } // namespace
 
-LinuxInput::LinuxInput(Scheduler& scheduler, std::unique_ptr<InputDeviceSystem> system, PointerLocator pointerLocator)
-    : m_state(std::make_shared<State>(scheduler, std::move(system), std::move(pointerLocator)))
+LinuxInput::LinuxInput(
+    Scheduler& scheduler, std::unique_ptr<InputDeviceSystem> system, PointerLocator pointerLocator, double timeout)
+    : m_state(std::make_shared<State>(scheduler, std::move(system), std::move(pointerLocator), timeout))
 {
 }
 

@@ -28,7 +28,7 @@ namespace tav::platform {
 class LinuxInput final : public InputAccess, public EventTaps, public EventPosting {
 public:
     /// Seconds a tap's callback may take before the tap is disabled by timeout and the event goes on.
-    static constexpr double tapTimeout = 0.3;
+    static constexpr double tapTimeout = 0.5;
     /// The name of TAV's output device; a device of that name is never read.
     static constexpr const char* outputDeviceName = "TAV virtual input";
 
@@ -41,8 +41,9 @@ public:
         bool isGrabbed = false;
     };
 
+    /// `timeout` replaces tapTimeout only for tests that must not depend on the machine's speed.
     LinuxInput(Scheduler& scheduler, std::unique_ptr<linuxinput::InputDeviceSystem> system,
-        PointerLocator pointerLocator = {});
+        PointerLocator pointerLocator = {}, double timeout = tapTimeout);
     /// Stops as stop() does.
     ~LinuxInput() override;
     LinuxInput(const LinuxInput&) = delete;

@@ -39,7 +39,7 @@ TEST(LinuxInputEngine, TurnsCommandKIntoItsBoundOutputOnTavsDevice)
     SystemScheduler scheduler;
     FakeInputDevices devices;
     devices.addKeyboard(keyboard);
-    LinuxInput input(scheduler, devices.system());
+    LinuxInput input(scheduler, devices.system(), {}, 30);
     LinuxWorkspace workspace(scheduler.mainQueue());
     LinuxInputSources inputSources;
     LinuxAudioOutput audio;
@@ -84,7 +84,7 @@ TEST(LinuxInputEngine, ATerminationSignalMidChordLeavesNothingPressedOnTavsDevic
     SystemScheduler scheduler;
     FakeInputDevices devices;
     devices.addKeyboard(keyboard);
-    LinuxInput input(scheduler, devices.system());
+    LinuxInput input(scheduler, devices.system(), {}, 30);
     auto emitter = std::make_shared<SyntheticKeyboardEventEmitter>(scheduler, input);
     TerminationSignals terminationSignals;
     QObject::connect(&terminationSignals, &TerminationSignals::received, qApp, &QCoreApplication::quit);

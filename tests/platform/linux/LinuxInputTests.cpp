@@ -22,6 +22,8 @@ const QString keyboard = QStringLiteral("/dev/input/event1");
 const QString mouse = QStringLiteral("/dev/input/event2");
 
 constexpr EventTypeMask allTypes = ~EventTypeMask(0);
+// Long enough that no test but the time-out's own depends on how busy the machine is.
+constexpr double patientTimeout = 30;
 
 // Events a tap saw, and the verdicts it gives.
 class RecordingTap {
@@ -97,7 +99,7 @@ protected:
 
     SystemScheduler scheduler;
     FakeInputDevices devices;
-    LinuxInput input{scheduler, devices.system()};
+    LinuxInput input{scheduler, devices.system(), {}, patientTimeout};
 };
 
 } // namespace
@@ -214,7 +216,13 @@ TEST_F(LinuxInputTest, GivesTheTapsEventRecordsOfWhatTheDevicesReport)
         {InputEventType::flagsChanged, 54, 0, false},
         {InputEventType::flagsChanged, 57, EventFlag::capsLock, false},
     };
-    const auto seen = tap.seen();
+    // The two devices are read in turn, so only the keyboard's own events keep their order here.
+    QList<InputEvent> seen;
+    for (const auto& event : tap.seen())
+        if (event.type == InputEventType::keyDown || event.type == InputEventType::keyUp
+            || event.type == InputEventType::flagsChanged)
+            seen.append(event);
+    ASSERT_EQ(seen.size(), qsizetype(std::size(keys)));
     for (std::size_t i = 0; i < std::size(keys); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(seen[qsizetype(i)].type, keys[i].type);
@@ -253,7 +261,7 @@ TEST_F(LinuxInputTest, GivesTheTapsEventRecordsOfWhatTheDevicesReport)
     }
 
     // The media key reached no tap and went out untouched; so did everything the tap passed.
-    settle();
+    ASSERT_TRUE(devices.waitUntil([&] { return devices.writtenKeys().contains(KeyWrite{KEY_PLAYPAUSE, 0}); }));
     const auto written = devices.writtenKeys();
     EXPECT_TRUE(written.contains(KeyWrite{KEY_PLAYPAUSE, 1}));
     EXPECT_TRUE(written.contains(KeyWrite{KEY_PLAYPAUSE, 0}));
@@ -267,7 +275,7 @@ TEST_F(LinuxInputTest, CapsLockStartsFromTheKeyboardsLight)
     FakeInputDevices lit;
     lit.addKeyboard(keyboard);
     lit.setCapsLockLed(keyboard, true);
-    LinuxInput litInput(scheduler, lit.system());
+    LinuxInput litInput(scheduler, lit.system(), {}, patientTimeout);
     RecordingTap tap(litInput, scheduler);
     ASSERT_TRUE(lit.waitUntil([&] { return lit.isGrabbed(keyboard); }));
     EXPECT_EQ(litInput.modifierFlags(EventSourceState::hidSystem), EventFlag::capsLock);
@@ -291,8 +299,8 @@ TEST_F(LinuxInputTest, WhatPassesComesOutAndWhatIsSwallowedNeverDoes)
     devices.repeat(keyboard, KEY_K);
     devices.release(keyboard, KEY_K);
     devices.release(keyboard, KEY_J);
-    settle();
-    ASSERT_TRUE(devices.waitUntil([&] { return tap.seen().size() == 5; }));
+    // J's release is the last event, so once it is out everything before it was decided.
+    ASSERT_TRUE(devices.waitUntil([&] { return devices.writtenKeys().size() == 2 && tap.seen().size() == 5; }));
     EXPECT_EQ(devices.writtenKeys(), (QList<KeyWrite>{{KEY_J, 1}, {KEY_J, 0}}));
     EXPECT_TRUE(devices.keysToDesktop(keyboard).isEmpty());
 }
@@ -307,8 +315,7 @@ TEST_F(LinuxInputTest, AHeadTapsSwallowHidesTheEventFromTheTailTap)
     devices.press(keyboard, KEY_K);
     devices.release(keyboard, KEY_K);
     devices.press(keyboard, KEY_J);
-    settle();
-    ASSERT_TRUE(devices.waitUntil([&] { return tail.seen().size() == 1; }));
+    ASSERT_TRUE(devices.waitUntil([&] { return tail.seen().size() == 1 && devices.writtenKeys().size() == 1; }));
     EXPECT_EQ(head.seen().size(), 3);
     EXPECT_EQ(tail.seen()[0].keyCode, 38);
     EXPECT_EQ(devices.writtenKeys(), (QList<KeyWrite>{{KEY_J, 1}}));
@@ -339,8 +346,15 @@ TEST_F(LinuxInputTest, ARewrittenScrollComesOutRewritten)
     EXPECT_EQ(relative, horizontal);
 }
 
-TEST_F(LinuxInputTest, ACallbackPastTheTimeOutLetsTheEventThroughAndDisablesItsTapOnce)
+TEST(LinuxInputTimeout, ACallbackPastTheTimeOutLetsTheEventThroughAndDisablesItsTapOnce)
 {
+    SystemScheduler scheduler;
+    FakeInputDevices devices;
+    devices.addKeyboard(keyboard);
+    LinuxInput input(scheduler, devices.system());
+    const auto grabbedSoon = [&](const QString& node, bool grabbed) {
+        return devices.waitUntil([&] { return devices.isGrabbed(node) == grabbed; });
+    };
     std::mutex gate;
     std::unique_lock closed(gate);
     std::atomic<int> timeouts = 0;
@@ -475,7 +489,7 @@ TEST(LinuxInputAccess, ListensWhenAKeyboardOpensAndPostsWhenItsDeviceCanBeMade)
         if (c.mouse)
             devices.addMouse(mouse);
         devices.setOutputAvailable(c.output);
-        LinuxInput input(scheduler, devices.system());
+        LinuxInput input(scheduler, devices.system(), {}, patientTimeout);
         const bool listens = c.keyboard && c.keyboardOpens;
         EXPECT_EQ(input.preflightListenAccess(), listens);
         EXPECT_EQ(input.requestListenAccess(), listens);
