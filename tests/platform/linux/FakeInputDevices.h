@@ -19,6 +19,8 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <set>
+#include <vector>
 
 namespace tav::test {
 
@@ -49,7 +51,7 @@ public:
         bool gone = false;
         bool capsLed = false;
         std::deque<RawInputEvent> pending;
-        QList<RawInputEvent> toDesktop;
+        std::vector<RawInputEvent> toDesktop;
         int descriptor = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
         ~Device() { ::close(descriptor); }
     };
@@ -133,7 +135,7 @@ public:
         }
         stamped.append({at, EV_SYN, SYN_REPORT, 0});
         if (!device.grabbed) {
-            device.toDesktop.append(stamped);
+            device.toDesktop.insert(device.toDesktop.end(), stamped.begin(), stamped.end());
             m_changed.notify_all();
         }
         for (const auto& event : std::as_const(stamped))
@@ -165,7 +167,7 @@ public:
     QList<RawInputEvent> written() const
     {
         std::lock_guard lock(m_mutex);
-        return m_written;
+        return QList<RawInputEvent>(m_written.begin(), m_written.end());
     }
     QList<KeyWrite> writtenKeys() const
     {
@@ -179,7 +181,7 @@ public:
     QSet<quint16> outputHeld() const
     {
         std::lock_guard lock(m_mutex);
-        return m_outputHeld;
+        return QSet<quint16>(m_outputHeld.begin(), m_outputHeld.end());
     }
     bool hasOutput() const
     {
@@ -258,8 +260,9 @@ private:
     int m_monitorDescriptor = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     bool m_outputAvailable = true;
     bool m_outputExists = false;
-    QList<RawInputEvent> m_written;
-    QSet<quint16> m_outputHeld;
+    // Standard containers, copied out deeply: Qt's shared data is not to be handed between threads.
+    std::vector<RawInputEvent> m_written;
+    std::set<quint16> m_outputHeld;
 };
 
 class FakeInputDevices::OpenedDevice final : public platform::linuxinput::InputDevice {
@@ -361,11 +364,11 @@ public:
     {
         std::lock_guard lock(m_owner.m_mutex);
         for (const auto& event : events) {
-            m_owner.m_written.append(event);
+            m_owner.m_written.push_back(event);
             if (event.type == EV_KEY && event.value == 1)
                 m_owner.m_outputHeld.insert(event.code);
             else if (event.type == EV_KEY && event.value == 0)
-                m_owner.m_outputHeld.remove(event.code);
+                m_owner.m_outputHeld.erase(event.code);
         }
         m_owner.m_changed.notify_all();
         return true;
@@ -384,7 +387,10 @@ public:
     QStringList eventDeviceNodes() override
     {
         std::lock_guard lock(m_owner.m_mutex);
-        return m_owner.m_nodes;
+        QStringList nodes;
+        for (const QString& node : std::as_const(m_owner.m_nodes))
+            nodes.append(node);
+        return nodes;
     }
     std::unique_ptr<platform::linuxinput::DeviceMonitor> makeMonitor() override
     {

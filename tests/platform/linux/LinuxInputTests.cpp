@@ -38,7 +38,7 @@ public:
         m_tap = input.createSessionTap(placement, allTypes, [this](InputEvent& event) {
             const TapDecision decision = m_decide ? m_decide(event) : TapDecision::pass;
             std::lock_guard lock(m_mutex);
-            m_seen.append(event);
+            m_seen.push_back(event);
             return decision;
         });
         if (m_tap) {
@@ -53,10 +53,11 @@ public:
     }
 
     EventTap* tap() const { return m_tap.get(); }
+    // A deep copy: Qt's shared list data is not to be handed between threads under a lock.
     QList<InputEvent> seen() const
     {
         std::lock_guard lock(m_mutex);
-        return m_seen;
+        return QList<InputEvent>(m_seen.begin(), m_seen.end());
     }
     QList<InputEvent> seenOfType(InputEventType type) const
     {
@@ -72,7 +73,7 @@ private:
     Decide m_decide;
     std::unique_ptr<EventTap> m_tap;
     mutable std::mutex m_mutex;
-    QList<InputEvent> m_seen;
+    std::vector<InputEvent> m_seen;
 };
 
 class LinuxInputTest : public ::testing::Test {
