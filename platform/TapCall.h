@@ -8,6 +8,7 @@
 #include "platform/EventTap.h"
 #include "platform/Scheduler.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -19,9 +20,12 @@ enum class TapCallOutcome { pass, swallow, timedOut };
 
 /// Runs the callback `liveCallback` gives when the task runs (none: the event passes) on `queue`
 /// for `event`, and waits at most `timeout` seconds of the scheduler's time. A rewrite made by a
-/// passing callback replaces `event`; a late answer changes nothing.
+/// passing callback replaces `event`; a late answer changes nothing. A caller on real time may first
+/// poll for the answer for `pollMicroseconds`: a callback that answers within microseconds is then
+/// not followed by the wait for the caller's thread to be woken, which costs about as much again.
 inline TapCallOutcome callTap(Scheduler& scheduler, Queue& queue,
-    std::function<std::shared_ptr<const EventTapCallback>()> liveCallback, InputEvent& event, double timeout)
+    std::function<std::shared_ptr<const EventTapCallback>()> liveCallback, InputEvent& event, double timeout,
+    int pollMicroseconds = 0)
 {
     struct Call {
         std::mutex mutex;
@@ -70,6 +74,12 @@ inline TapCallOutcome callTap(Scheduler& scheduler, Queue& queue,
         const TapDecision decision = (*callback)(seen);
         answer->call->finish(std::make_pair(decision, seen));
     });
+    const auto pollUntil = std::chrono::steady_clock::now() + std::chrono::microseconds(pollMicroseconds);
+    while (std::chrono::steady_clock::now() < pollUntil) {
+        std::lock_guard lock(call->mutex);
+        if (call->finished)
+            break;
+    }
     call->finishedSignal->wait(timeout);
 
     std::lock_guard lock(call->mutex);

@@ -43,6 +43,9 @@ constexpr double hiResPerLine = 120;
 constexpr std::size_t frameCapacity = 256;
 // Events read from one device before the others get their turn.
 constexpr int eventsPerTurn = 512;
+// How long the reader polls for a tap's answer before it sleeps on it (the engine answers within
+// tens of microseconds); at most this much busy time per event.
+constexpr int answerPollMicroseconds = 100;
 // The holder of keys TAV's own posts put down on its device.
 constexpr quint64 postedHolder = 0;
 
@@ -279,7 +282,7 @@ struct LinuxInput::State : std::enable_shared_from_this<LinuxInput::State> {
                 continue;
             const auto outcome = callTap(
                 scheduler, *queue, [self = shared_from_this(), tap] { return self->liveCallback(*tap); }, event,
-                timeout);
+                timeout, answerPollMicroseconds);
             if (outcome == TapCallOutcome::swallow)
                 return TapDecision::swallow;
             if (outcome == TapCallOutcome::timedOut)
