@@ -185,9 +185,15 @@ ShortcutRowLayout shortcutRowLayout(
     l.menu = centred(right - menuSize, menuSize, menuSize);
     l.switchFace = centred(l.menu.left() - controlSpacing - switchSize.width(), switchSize.width(), switchSize.height());
 
-    // The chips take the free width first; the identity block keeps its minimum.
+    // The chips take the free width first, as much as their texts want; what they leave widens the
+    // identity block up to its maximum, so a name is not cut while the row has room.
     const qreal identityLeft = l.handle.right() + blockSpacing;
-    const qreal identityWidth = identityMinimumWidth;
+    const qreal chipsWanted = std::clamp(triggerIdeal, triggerBounds.minimum, triggerBounds.maximum)
+        + std::clamp(scopeIdeal, scopeChipBounds.minimum, scopeChipBounds.maximum)
+        + std::clamp(actionIdeal, actionChipBounds.minimum, actionChipBounds.maximum) + 2 * arrowSize
+        + 4 * chipSpacing;
+    const qreal free = l.switchFace.left() - blockSpacing - identityLeft - blockSpacing - chipsWanted;
+    const qreal identityWidth = std::clamp(free, identityMinimumWidth, identityMaximumWidth);
     l.tile = centred(identityLeft, tileSize, tileSize);
     l.title = QRectF(l.tile.right() + identitySpacing, padding,
         identityWidth - tileSize - identitySpacing, tileSize);
