@@ -35,6 +35,9 @@ screenshots: build
 	@for scheme in dark light; do for view in folder-name-sheet delete-folder-alert; do \
 	  QT_QPA_PLATFORM=offscreen $(BUILD)/tools/tav_screenshot --scheme $$scheme --view $$view \
 	    $(BUILD)/screenshots/$$view-$$scheme.png || exit 1; done; done
+	@for scheme in dark light; do for size in 820x725 1180x800; do \
+	  QT_QPA_PLATFORM=offscreen $(BUILD)/tools/tav_screenshot --scheme $$scheme --size $$size --starter --in-folder \
+	    $(BUILD)/screenshots/main-window-$$size-starter-folder-$$scheme.png || exit 1; done; done
 
 bench: deps
 	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_ARGS)

@@ -20,6 +20,9 @@ struct ApplicationBundleInfo {
     std::optional<QString> executablePath;
     /// Whether the named executable exists and may be run by this process.
     bool executableIsExecutable = false;
+    /// The icon: a name of the desktop's icon theme, or the absolute path of an image file; absent
+    /// when the bundle names none.
+    std::optional<QString> icon;
 
     bool operator==(const ApplicationBundleInfo&) const = default;
 };

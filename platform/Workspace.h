@@ -20,7 +20,15 @@ struct RunningApplication {
     bool operator==(const RunningApplication&) const = default;
 };
 
-enum class WorkspaceNotice { willSleep, didWake, sessionDidResignActive, sessionDidBecomeActive };
+enum class WorkspaceNotice {
+    willSleep,
+    didWake,
+    sessionDidResignActive,
+    sessionDidBecomeActive,
+    /// Applications were installed, removed, launched or quit, or a volume came or went: what an
+    /// application lookup answered may have changed.
+    applicationsDidChange,
+};
 
 struct OpenConfiguration {
     bool activates = true;

@@ -1,10 +1,11 @@
 // Renders the main window, as the application opens it, or one of its sheets and
 // alerts into a PNG file so anyone can look at what TAV shows without a display:
 //   QT_QPA_PLATFORM=offscreen tav_screenshot [--scheme dark|light] [--view VIEW]
-//       [--size WIDTHxHEIGHT] [--starter] OUTPUT.png
+//       [--size WIDTHxHEIGHT] [--starter] [--in-folder] OUTPUT.png
 // VIEW is main-window (the default), folder-name-sheet or delete-folder-alert; the
 // scheme (default light) is the one everything is drawn in; the size is the main
-// window's (default 1180x800); --starter applies the Starter preset first.
+// window's (default 1180x800); --starter applies the Starter preset first; --in-folder opens
+// the first folder.
 // It runs on fresh temporary data and configuration directories, never the user's.
 
 #include "TAV/controller/TAVController.h"
@@ -36,12 +37,16 @@ int main(int argc, char** argv)
     QString view = QStringLiteral("main-window");
     bool dark = false;
     bool starter = false;
+    // Opens the first folder, to show its shortcut rows.
+    bool inFolder = false;
     QSize size(1180, 800);
     const QStringList arguments = app.arguments();
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
         if (argument == QLatin1String("--starter")) {
             starter = true;
+        } else if (argument == QLatin1String("--in-folder")) {
+            inFolder = true;
         } else if (argument == QLatin1String("--size") && i + 1 < arguments.size()) {
             const QStringList parts = arguments[++i].split(QLatin1Char('x'));
             bool widthOk = false;
@@ -86,6 +91,8 @@ int main(int argc, char** argv)
         application.controller()->applyPreset(tav::PresetOption::starter());
     if (application.contentView())
         application.contentView()->setDark(dark);
+    if (inFolder && application.contentView() && !application.controller()->folders().isEmpty())
+        application.contentView()->openFolder(application.controller()->folders().first().id);
     window->resize(size);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();

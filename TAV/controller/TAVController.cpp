@@ -322,6 +322,9 @@ void TAVController::registerObservers()
         case platform::WorkspaceNotice::sessionDidBecomeActive:
             weak->setRuntimeSuspended(false, QString::fromLatin1(sessionReason));
             break;
+        case platform::WorkspaceNotice::applicationsDidChange:
+            // Only the windows' application names and icons depend on it.
+            break;
         }
     });
     connect(&NotificationCenter::defaultCenter(), &NotificationCenter::posted, this,

@@ -3,10 +3,13 @@
 #include "TAV/controller/LaunchAtLoginManager.h"
 #include "TAV/controller/TAVController.h"
 #include "TAV/windows/AlertDialog.h"
+#include "TAV/windows/ApplicationMetadataCache.h"
 #include "TAV/windows/FolderNameDialog.h"
 #include "TAV/windows/ShortcutWorkspace.h"
 #include "TAV/windows/SurfaceFrame.h"
 #include "TAV/windows/Theme.h"
+#include "TAV/windows/WorkspaceListView.h"
+#include "TAV/windows/WorkspaceRowActions.h"
 #include "platform/Scheduler.h"
 
 #include <QBoxLayout>
@@ -94,6 +97,8 @@ ContentView::ContentView(TAVController& controller, WindowServices services, QWi
     connect(m_workspace, &ShortcutWorkspace::newFolderRequested, this, &ContentView::requestNewFolder);
     connect(m_workspace, &ShortcutWorkspace::returnToRootRequested, this, &ContentView::returnToRoot);
     connect(m_workspace, &ShortcutWorkspace::folderOpened, this, &ContentView::openFolder);
+    m_workspace->listView()->setMetadataCache(m_services.applicationMetadata);
+    m_rowActions = new WorkspaceRowActions(m_controller, *this, *m_workspace);
 
     connect(&m_controller, &TAVController::derivedStateChanged, this, &ContentView::showWorkspace);
     connect(&m_controller, &TAVController::foldersChanged, this, &ContentView::handleFoldersChanged);
@@ -164,6 +169,12 @@ void ContentView::requestRenameFolder(const ShortcutFolder& folder)
     showState();
 }
 
+void ContentView::editShortcut(const ShortcutBinding& binding)
+{
+    m_state.editorRequest = EditorRequest{QUuid::createUuid(), binding, binding.folderID};
+    showState();
+}
+
 void ContentView::presentAlert(const ContentAlert& alert)
 {
     m_state.activeAlert = alert;
@@ -196,8 +207,14 @@ void ContentView::showState()
 
 void ContentView::showWorkspace()
 {
+    QHash<QUuid, qsizetype> counts;
+    for (auto it = m_controller.derivedState().bindingsByFolder.cbegin();
+         it != m_controller.derivedState().bindingsByFolder.cend(); ++it) {
+        if (it.key())
+            counts.insert(*it.key(), it.value().size());
+    }
     m_workspace->setContent({m_state.isAtRoot(), currentFolder(), m_controller.folders(), shownShortcuts(),
-        m_state.rootShortcutDestinationTargeted});
+        m_state.rootShortcutDestinationTargeted, counts, m_state.shortcutFolderDestinationID});
     relayout();
 }
 
@@ -344,6 +361,9 @@ void ContentView::handleFirstAppear()
 void ContentView::handleApplicationDidBecomeActive()
 {
     m_services.launchAtLogin.refresh();
+    // Names and icons are read again on every activation of TAV.
+    if (m_services.applicationMetadata)
+        m_services.applicationMetadata->invalidate();
 }
 
 void ContentView::handleWindowClosed()

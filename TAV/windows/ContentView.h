@@ -20,6 +20,7 @@ class FolderNameDialog;
 class ShortcutWorkspace;
 class SurfaceFrame;
 class TAVController;
+class WorkspaceRowActions;
 
 class ContentView : public QWidget {
     Q_OBJECT
@@ -39,6 +40,8 @@ public:
     void requestNewShortcut();
     void requestNewFolder();
     void requestRenameFolder(const ShortcutFolder& folder);
+    /// Opens the editor for the shortcut, in its folder.
+    void editShortcut(const ShortcutBinding& binding);
     void presentAlert(const ContentAlert& alert);
     void clearDragState();
 
@@ -62,6 +65,7 @@ public:
     void handleWindowClosed();
 
     ShortcutWorkspace* workspace() const { return m_workspace; }
+    WorkspaceRowActions* rowActions() const { return m_rowActions; }
     FolderNameDialog* folderNameDialog() const { return m_folderNameDialog; }
     AlertDialog* alertDialog() const { return m_alertDialog; }
     QScrollArea* scrollArea() const { return m_scroll; }
@@ -110,6 +114,7 @@ private:
     SurfaceFrame* m_workspacePanel = nullptr;
     QWidget* m_footer = nullptr;
     ShortcutWorkspace* m_workspace = nullptr;
+    WorkspaceRowActions* m_rowActions = nullptr;
     QPointer<FolderNameDialog> m_folderNameDialog;
     QPointer<AlertDialog> m_alertDialog;
     QPointer<QWidget> m_watchedWindow;

@@ -280,6 +280,10 @@ ShortcutWorkspace::ShortcutWorkspace(bool dark, QWidget* parent)
     for (EmptyState* empty : {m_rootEmpty, m_folderEmpty})
         connect(empty->button(), &QPushButton::clicked, this, &ShortcutWorkspace::newShortcutRequested);
     connect(m_list, &WorkspaceListView::folderActivated, this, &ShortcutWorkspace::folderOpened);
+    connect(m_list, &WorkspaceListView::folderMenuRequested, this, &ShortcutWorkspace::folderMenuRequested);
+    connect(m_list, &WorkspaceListView::shortcutEditRequested, this, &ShortcutWorkspace::shortcutEditRequested);
+    connect(m_list, &WorkspaceListView::shortcutEnabledToggled, this, &ShortcutWorkspace::shortcutEnabledToggled);
+    connect(m_list, &WorkspaceListView::shortcutMenuRequested, this, &ShortcutWorkspace::shortcutMenuRequested);
     layout->addWidget(m_bodies);
     layout->addStretch(1);
 
@@ -340,7 +344,8 @@ void ShortcutWorkspace::setContent(const Content& content)
         WorkspaceText::addMenuAccessibleName(content.isAtRoot, content.currentFolder));
 
     m_body = workspaceBody(content.isAtRoot, content.folders.size(), content.shownShortcuts.size());
-    m_model->setRows(WorkspaceListModel::rowsFor(content.isAtRoot, content.folders, content.shownShortcuts));
+    m_model->setContent(content.isAtRoot, content.folders, content.shownShortcuts, content.folderShortcutCounts);
+    m_model->setFolderDestinationID(content.shortcutFolderDestinationID);
     switch (m_body) {
     case WorkspaceBody::list:
         m_bodies->setCurrentWidget(m_list);

@@ -8,6 +8,7 @@
 #include "TAV/model/ShortcutFolder.h"
 #include "TAV/windows/WorkspaceContent.h"
 
+#include <QHash>
 #include <QWidget>
 
 #include <optional>
@@ -36,6 +37,10 @@ public:
         QList<ShortcutFolder> folders;
         QList<ShortcutBinding> shownShortcuts;
         bool rootShortcutDestinationTargeted = false;
+        /// The number of shortcuts in each folder, for the folder rows.
+        QHash<QUuid, qsizetype> folderShortcutCounts;
+        /// The folder a dragged shortcut would move into.
+        std::optional<QUuid> shortcutFolderDestinationID;
     };
 
     /// Between the card's edge and the workspace's content.
@@ -65,6 +70,10 @@ signals:
     void newFolderRequested();
     void returnToRootRequested();
     void folderOpened(const QUuid& id);
+    void folderMenuRequested(const QUuid& id, const QPoint& globalPosition);
+    void shortcutEditRequested(const QUuid& id);
+    void shortcutEnabledToggled(const QUuid& id, bool isEnabled);
+    void shortcutMenuRequested(const QUuid& id, const QPoint& globalPosition);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -6,6 +6,7 @@
 
 namespace tav {
 
+class ApplicationMetadataCache;
 class LaunchAtLoginManager;
 
 namespace platform {
@@ -19,6 +20,8 @@ struct WindowServices {
     LaunchAtLoginManager& launchAtLogin;
     /// The dark colour scheme; the application reads it and passes it on, nothing below reads it.
     bool dark = false;
+    /// Application names and icons, shared with the editor; without one rows show the stored names.
+    ApplicationMetadataCache* applicationMetadata = nullptr;
 };
 
 } // namespace tav

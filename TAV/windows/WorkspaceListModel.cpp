@@ -7,8 +7,17 @@ WorkspaceListModel::WorkspaceListModel(QObject* parent)
 {
 }
 
-QList<WorkspaceListModel::Row> WorkspaceListModel::rowsFor(
-    bool isAtRoot, const QList<ShortcutFolder>& folders, const QList<ShortcutBinding>& shownShortcuts)
+WorkspaceListModel::Row WorkspaceListModel::shortcutRow(const ShortcutBinding& binding)
+{
+    Row row{{WorkspaceRow::Kind::shortcut, binding.id}, binding.name, shortcutRowValue(binding), std::nullopt, 0, 0};
+    row.triggerIdealWidth
+        = chipIdealWidth(row.shortcut->triggerText, triggerChipBounds(row.shortcut->triggerMaximumWidth));
+    row.actionIdealWidth = chipIdealWidth(row.shortcut->actionText, actionChipBounds);
+    return row;
+}
+
+QList<WorkspaceListModel::Row> WorkspaceListModel::rowsFor(bool isAtRoot, const QList<ShortcutFolder>& folders,
+    const QList<ShortcutBinding>& shownShortcuts, const QHash<QUuid, qsizetype>& folderCounts)
 {
     QList<Row> rows;
     const QList<WorkspaceRow> order = workspaceRows(isAtRoot, folders, shownShortcuts);
@@ -17,21 +26,92 @@ QList<WorkspaceListModel::Row> WorkspaceListModel::rowsFor(
     qsizetype folder = 0;
     qsizetype shortcut = 0;
     for (const WorkspaceRow& row : order) {
-        if (row.kind == WorkspaceRow::Kind::folder)
-            rows.append({row, folders[folder++].name});
-        else
-            rows.append({row, shownShortcuts[shortcut++].name});
+        if (row.kind == WorkspaceRow::Kind::folder) {
+            const ShortcutFolder& f = folders[folder++];
+            rows.append({row, f.name, std::nullopt, folderRowValue(f, folders, folderCounts.value(f.id)), 0, 0});
+        } else {
+            rows.append(shortcutRow(shownShortcuts[shortcut++]));
+        }
     }
     return rows;
+}
+
+void WorkspaceListModel::setContent(bool isAtRoot, const QList<ShortcutFolder>& folders,
+    const QList<ShortcutBinding>& shownShortcuts, const QHash<QUuid, qsizetype>& folderCounts)
+{
+    QList<Row> rows = rowsFor(isAtRoot, folders, {}, folderCounts);
+    rows.reserve(rows.size() + shownShortcuts.size());
+    QHash<QUuid, std::pair<ShortcutBinding, Row>> shortcutRows;
+    shortcutRows.reserve(shownShortcuts.size());
+    for (const ShortcutBinding& binding : shownShortcuts) {
+        // Measuring texts is what costs; a shortcut that did not change keeps its row.
+        const auto known = m_shortcutRows.constFind(binding.id);
+        Row row = known != m_shortcutRows.constEnd() && known->first == binding && known->second.name == binding.name
+            ? known->second
+            : shortcutRow(binding);
+        shortcutRows.insert(binding.id, {binding, row});
+        rows.append(std::move(row));
+    }
+    m_shortcutRows = std::move(shortcutRows);
+    setRows(std::move(rows));
 }
 
 void WorkspaceListModel::setRows(QList<Row> rows)
 {
     if (rows == m_rows)
         return;
+    const bool sameRows = rows.size() == m_rows.size()
+        && std::equal(rows.cbegin(), rows.cend(), m_rows.cbegin(),
+            [](const Row& a, const Row& b) { return a.row == b.row; });
+    if (sameRows) {
+        QList<Row> old = std::exchange(m_rows, std::move(rows));
+        for (int i = 0; i < m_rows.size(); ++i) {
+            if (!(m_rows[i] == old[i]))
+                emit dataChanged(index(i), index(i));
+        }
+        return;
+    }
     beginResetModel();
     m_rows = std::move(rows);
+    m_indexes.clear();
+    m_indexes.reserve(m_rows.size());
+    for (int i = 0; i < m_rows.size(); ++i)
+        m_indexes.insert(m_rows[i].row.id, i);
     endResetModel();
+}
+
+std::optional<int> WorkspaceListModel::indexOf(const QUuid& id) const
+{
+    const auto it = m_indexes.constFind(id);
+    if (it == m_indexes.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+void WorkspaceListModel::announce(const std::optional<QUuid>& id)
+{
+    if (!id)
+        return;
+    if (const std::optional<int> row = indexOf(*id))
+        emit dataChanged(index(*row), index(*row));
+}
+
+void WorkspaceListModel::setLastTriggeredBindingID(const std::optional<QUuid>& id)
+{
+    if (id == m_lastTriggered)
+        return;
+    const std::optional<QUuid> old = std::exchange(m_lastTriggered, id);
+    announce(old);
+    announce(id);
+}
+
+void WorkspaceListModel::setFolderDestinationID(const std::optional<QUuid>& id)
+{
+    if (id == m_folderDestination)
+        return;
+    const std::optional<QUuid> old = std::exchange(m_folderDestination, id);
+    announce(old);
+    announce(id);
 }
 
 int WorkspaceListModel::rowCount(const QModelIndex& parent) const
@@ -46,8 +126,16 @@ QVariant WorkspaceListModel::data(const QModelIndex& index, int role) const
     const Row& row = m_rows[index.row()];
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
         return row.name;
+    case Qt::AccessibleTextRole:
+        if (row.folder)
+            return row.folder->accessibleLabel();
+        if (row.shortcut)
+            return row.name + QStringLiteral(", ") + row.shortcut->kindLineAccessibleText() + QStringLiteral(", ")
+                + row.shortcut->triggerAccessibleLabel() + QStringLiteral(", ") + row.shortcut->actionToolTip();
+        return row.name;
+    case Qt::AccessibleDescriptionRole:
+        return row.folder ? FolderRowText::openHint() : QString();
     case kindRole:
         return int(row.row.kind);
     case idRole:

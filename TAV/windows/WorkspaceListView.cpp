@@ -1,63 +1,14 @@
 #include "TAV/windows/WorkspaceListView.h"
 
-#include "TAV/windows/TAVSurfaceModifier.h"
-#include "TAV/windows/Theme.h"
+#include "TAV/windows/ApplicationMetadataCache.h"
 #include "TAV/windows/WorkspaceListModel.h"
+#include "TAV/windows/WorkspaceRowDelegate.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QStyledItemDelegate>
+#include <QToolTip>
 
 namespace tav {
-
-namespace {
-
-// Until the rows draw themselves, each row is its name on a plain panel.
-class WorkspaceRowDelegate final : public QStyledItemDelegate {
-public:
-    explicit WorkspaceRowDelegate(const WorkspaceListView& view)
-        : QStyledItemDelegate(const_cast<WorkspaceListView*>(&view))
-        , m_view(view)
-    {
-    }
-
-    static QRectF cardRect(const QRect& itemRect)
-    {
-        return QRectF(itemRect).adjusted(0.5, 0.5, -0.5, -0.5 - WorkspaceListView::rowSpacing);
-    }
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        const bool dark = m_view.isDark();
-        const QRectF card = cardRect(option.rect);
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        const QPainterPath shape = roundedRectPath(card, 14);
-        painter->fillPath(shape, theme::themePanel(dark, false, card));
-        painter->setPen(
-            QPen(dark ? QColor::fromRgbF(1, 1, 1, 0.08) : QColor::fromRgbF(0.48, 0.57, 0.75, 0.25), 1));
-        painter->drawPath(shape);
-        const QFont font = theme::font(theme::TextStyle::body, QFont::DemiBold);
-        painter->setFont(font);
-        painter->setPen(theme::primaryText(dark));
-        const QRectF text = card.adjusted(16, 0, -16, 0);
-        const QString name = QFontMetricsF(font).elidedText(
-            index.data(Qt::DisplayRole).toString(), Qt::ElideRight, text.width());
-        // drawText with a rectangle and flags keeps the name literal: no mnemonics, no markup.
-        painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, name);
-        painter->restore();
-    }
-
-    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
-    {
-        return QSize(0, WorkspaceListView::rowHeight + WorkspaceListView::rowSpacing);
-    }
-
-private:
-    const WorkspaceListView& m_view;
-};
-
-} // namespace
 
 WorkspaceListView::WorkspaceListView(WorkspaceListModel& model, QWidget* parent)
     : QListView(parent)
@@ -65,7 +16,8 @@ WorkspaceListView::WorkspaceListView(WorkspaceListModel& model, QWidget* parent)
 {
     setModel(&model);
     setItemDelegate(new WorkspaceRowDelegate(*this));
-    setUniformItemSizes(true);
+    // Folder rows grow with their names; shortcut rows all have one height.
+    setUniformItemSizes(false);
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setDragDropMode(QAbstractItemView::NoDragDrop);
@@ -77,6 +29,7 @@ WorkspaceListView::WorkspaceListView(WorkspaceListModel& model, QWidget* parent)
     viewport()->setAutoFillBackground(false);
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::TabFocus);
+    setMouseTracking(true);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     const auto resized = [this] { updateGeometry(); };
     connect(&model, &QAbstractItemModel::modelReset, this, resized);
@@ -90,17 +43,112 @@ void WorkspaceListView::setDark(bool dark)
         viewport()->update();
 }
 
-int WorkspaceListView::contentHeight(int rows)
+void WorkspaceListView::setMetadataCache(ApplicationMetadataCache* cache)
 {
+    if (m_cache == cache)
+        return;
+    if (m_cache)
+        disconnect(m_cache, nullptr, this, nullptr);
+    m_cache = cache;
+    // A commit changes names, never the rows: the visible rows are drawn again.
+    if (m_cache)
+        connect(m_cache, &ApplicationMetadataCache::changed, viewport(), qOverload<>(&QWidget::update));
+    viewport()->update();
+}
+
+int WorkspaceListView::cardHeight(int row) const
+{
+    if (row < 0 || row >= m_model.rowCount())
+        return 0;
+    const WorkspaceListModel::Row& r = m_model.row(row);
+    if (r.folder)
+        return int(std::ceil(folderRowLayout(viewport()->width(), r.folder->folder.name).card.height()));
+    return int(ShortcutRowMetrics::cardHeight);
+}
+
+int WorkspaceListView::contentHeight() const
+{
+    const int rows = m_model.rowCount();
     if (rows <= 0)
         return 2 * verticalPadding;
-    // The last row has no gap below it.
-    return 2 * verticalPadding + rows * (rowHeight + rowSpacing) - rowSpacing;
+    int height = 2 * verticalPadding + rows * rowSpacing - rowSpacing;
+    int shortcuts = 0;
+    for (int i = 0; i < rows; ++i) {
+        if (m_model.row(i).folder)
+            height += cardHeight(i);
+        else
+            ++shortcuts;
+    }
+    return height + shortcuts * int(ShortcutRowMetrics::cardHeight);
 }
 
 QSize WorkspaceListView::sizeHint() const
 {
-    return QSize(QListView::sizeHint().width(), contentHeight(m_model.rowCount()));
+    return QSize(QListView::sizeHint().width(), contentHeight());
+}
+
+void WorkspaceListView::resizeEvent(QResizeEvent* event)
+{
+    QListView::resizeEvent(event);
+    // Folder names wrap at the new width.
+    if (event->size().width() != event->oldSize().width()) {
+        scheduleDelayedItemsLayout();
+        updateGeometry();
+    }
+}
+
+QPoint WorkspaceListView::pointInRow(int row, QPointF offset) const
+{
+    const QRect item = visualRect(m_model.index(row));
+    return (QPointF(item.topLeft()) + offset).toPoint();
+}
+
+QPoint WorkspaceListView::zoneCentre(int row, int zone) const
+{
+    const WorkspaceListModel::Row& r = m_model.row(row);
+    const qreal width = visualRect(m_model.index(row)).width();
+    QRectF rect;
+    if (r.shortcut) {
+        const ShortcutRowLayout l = shortcutRowLayout(width, r.triggerIdealWidth,
+            triggerChipBounds(r.shortcut->triggerMaximumWidth), 62, r.actionIdealWidth);
+        switch (RowZone(zone)) {
+        case RowZone::handle: rect = l.handle; break;
+        case RowZone::switchFace: rect = l.switchFace; break;
+        case RowZone::menu: rect = l.menu; break;
+        case RowZone::triggerChip: rect = l.triggerChip; break;
+        case RowZone::actionChip: rect = l.actionChip; break;
+        case RowZone::nameLine: rect = l.nameLine; break;
+        default: rect = l.tile; break;
+        }
+    } else {
+        const FolderRowLayout l = folderRowLayout(width, r.folder->folder.name);
+        switch (RowZone(zone)) {
+        case RowZone::handle: rect = l.handle; break;
+        case RowZone::menu: rect = l.menu; break;
+        default: rect = l.tile; break;
+        }
+    }
+    return pointInRow(row, rect.center());
+}
+
+WorkspaceListView::Hit WorkspaceListView::hitAt(const QPoint& position) const
+{
+    const QModelIndex index = indexAt(position);
+    if (!index.isValid())
+        return {};
+    const QRect item = visualRect(index);
+    const QPointF local = QPointF(position) - QPointF(item.topLeft());
+    const WorkspaceListModel::Row& r = m_model.row(index.row());
+    if (r.shortcut) {
+        const QString scope = scopeChipText(r.shortcut->scope, m_cache);
+        const ShortcutRowLayout l = shortcutRowLayout(item.width(), r.triggerIdealWidth,
+            triggerChipBounds(r.shortcut->triggerMaximumWidth), chipIdealWidth(scope, scopeChipBounds),
+            r.actionIdealWidth);
+        return {index.row(), int(shortcutRowZone(l, local))};
+    }
+    if (r.folder)
+        return {index.row(), int(folderRowZone(folderRowLayout(item.width(), r.folder->folder.name), local))};
+    return {};
 }
 
 void WorkspaceListView::mouseReleaseEvent(QMouseEvent* event)
@@ -108,12 +156,64 @@ void WorkspaceListView::mouseReleaseEvent(QMouseEvent* event)
     QListView::mouseReleaseEvent(event);
     if (event->button() != Qt::LeftButton)
         return;
-    const QModelIndex index = indexAt(event->position().toPoint());
+    const Hit hit = hitAt(event->position().toPoint());
     // The gap between two rows is no part of either.
-    if (!index.isValid() || !WorkspaceRowDelegate::cardRect(visualRect(index)).contains(event->position()))
+    if (hit.row < 0 || RowZone(hit.zone) == RowZone::none)
         return;
-    if (index.data(WorkspaceListModel::kindRole).toInt() == int(WorkspaceRow::Kind::folder))
-        emit folderActivated(index.data(WorkspaceListModel::idRole).toUuid());
+    const WorkspaceListModel::Row& r = m_model.row(hit.row);
+    const QPoint global = viewport()->mapToGlobal(event->position().toPoint());
+    const RowZone zone = RowZone(hit.zone);
+    if (r.folder) {
+        if (zone == RowZone::menu)
+            emit folderMenuRequested(r.row.id, global);
+        else if (zone != RowZone::handle)
+            emit folderActivated(r.row.id);
+        return;
+    }
+    if (zone == RowZone::switchFace)
+        // The switch shows the published value; the controller decides whether it changes.
+        emit shortcutEnabledToggled(r.row.id, !r.shortcut->isEnabled);
+    else if (zone == RowZone::menu)
+        emit shortcutMenuRequested(r.row.id, global);
+}
+
+void WorkspaceListView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QListView::mouseDoubleClickEvent(event);
+    if (event->button() != Qt::LeftButton)
+        return;
+    const Hit hit = hitAt(event->position().toPoint());
+    if (hit.row < 0 || !m_model.row(hit.row).shortcut)
+        return;
+    // The switch and the menu are controls of their own; anywhere else on the card edits.
+    const RowZone zone = RowZone(hit.zone);
+    if (zone != RowZone::none && zone != RowZone::switchFace && zone != RowZone::menu)
+        emit shortcutEditRequested(m_model.row(hit.row).row.id);
+}
+
+bool WorkspaceListView::viewportEvent(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QListView::viewportEvent(event);
+    auto* help = static_cast<QHelpEvent*>(event);
+    const Hit hit = hitAt(help->pos());
+    QString text;
+    if (hit.row >= 0) {
+        const WorkspaceListModel::Row& r = m_model.row(hit.row);
+        if (r.shortcut) {
+            text = shortcutRowToolTip(*r.shortcut, RowZone(hit.zone), [&] {
+                // Only on hover: every application of the scope is looked up.
+                return m_cache ? scopeHelpText(r.shortcut->scope, *m_cache) : QString();
+            });
+        } else if (r.folder) {
+            text = folderRowToolTip(*r.folder, RowZone(hit.zone));
+        }
+    }
+    if (text.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), singleLineText(text).toHtmlEscaped(), viewport());
+    return true;
 }
 
 } // namespace tav

@@ -1,20 +1,21 @@
 #pragma once
 // The one list view of the shortcut workspace. It never scrolls by itself: it is
 // as tall as its rows and the page around it scrolls, so folders and shortcuts
-// read as one column with the cards. A click on a folder row opens the folder.
+// read as one column with the cards. Its delegate paints the rows; the view
+// turns clicks on a row's zones into requests and asks for tool tips on hover.
 
 #include <QListView>
 #include <QUuid>
 
 namespace tav {
 
+class ApplicationMetadataCache;
 class WorkspaceListModel;
 
 class WorkspaceListView : public QListView {
     Q_OBJECT
 public:
-    /// The card of a row, and the gap that separates it from the next.
-    static constexpr int rowHeight = 52;
+    /// The gap that separates a row from the next.
     static constexpr int rowSpacing = 9;
     /// Above the first row and below the last.
     static constexpr int verticalPadding = 1;
@@ -23,21 +24,45 @@ public:
 
     void setDark(bool dark);
     bool isDark() const { return m_dark; }
+    /// Names and icons of scope chips; without one, chips show the stored names.
+    void setMetadataCache(ApplicationMetadataCache* cache);
+    ApplicationMetadataCache* metadataCache() const { return m_cache; }
+    WorkspaceListModel& listModel() const { return m_model; }
 
-    /// The height of `rows` rows with their gaps and padding.
-    static int contentHeight(int rows);
+    /// The card of row `row` at the list's width (the gap below it excluded).
+    int cardHeight(int row) const;
+    /// Every row with its gaps and the padding.
+    int contentHeight() const;
+    /// The point in the viewport at `offset` from the top-left of row `row`'s card.
+    QPoint pointInRow(int row, QPointF offset) const;
+    /// The centre of a row's zone, in viewport coordinates (tests click there).
+    QPoint zoneCentre(int row, int zone) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 signals:
     void folderActivated(const QUuid& id);
+    void folderMenuRequested(const QUuid& id, const QPoint& globalPosition);
+    void shortcutEditRequested(const QUuid& id);
+    void shortcutEnabledToggled(const QUuid& id, bool isEnabled);
+    void shortcutMenuRequested(const QUuid& id, const QPoint& globalPosition);
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    struct Hit {
+        int row = -1;
+        int zone = 0;
+    };
+    Hit hitAt(const QPoint& position) const;
+
     WorkspaceListModel& m_model;
+    ApplicationMetadataCache* m_cache = nullptr;
     bool m_dark = false;
 };
 

@@ -6,16 +6,19 @@ namespace tav::platform {
 
 void SimApplicationBundleReader::setBundle(const QString& path, const ApplicationBundleInfo& info)
 {
+    std::lock_guard lock(m_mutex);
     m_bundles.insert(QDir::cleanPath(path), info);
 }
 
 void SimApplicationBundleReader::removeBundle(const QString& path)
 {
+    std::lock_guard lock(m_mutex);
     m_bundles.remove(QDir::cleanPath(path));
 }
 
 std::optional<ApplicationBundleInfo> SimApplicationBundleReader::openBundle(const QString& path) const
 {
+    std::lock_guard lock(m_mutex);
     const auto it = m_bundles.constFind(QDir::cleanPath(path));
     if (it == m_bundles.constEnd())
         return std::nullopt;

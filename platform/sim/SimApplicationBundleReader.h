@@ -1,9 +1,12 @@
 #pragma once
-// An in-memory table of bundle paths and their facts, set by tests.
+// An in-memory table of bundle paths and their facts, set by tests; read from any
+// thread (the windows' metadata cache reads it on a queue of its own).
 
 #include "platform/ApplicationBundleReader.h"
 
 #include <QHash>
+
+#include <mutex>
 
 namespace tav::platform {
 
@@ -16,6 +19,7 @@ public:
     std::optional<ApplicationBundleInfo> openBundle(const QString& path) const override;
 
 private:
+    mutable std::mutex m_mutex;
     QHash<QString, ApplicationBundleInfo> m_bundles;
 };
 

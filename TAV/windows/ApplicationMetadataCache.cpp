@@ -1,0 +1,198 @@
+#include "TAV/windows/ApplicationMetadataCache.h"
+
+#include "TAV/model/Identifiers.h"
+#include "platform/Scheduler.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QIcon>
+#include <QPointer>
+
+namespace tav {
+
+namespace {
+
+// The icon as the rows draw it; made here on the main thread, since pixmaps and theme icons may
+// not be made on another.
+QImage iconImage(const ApplicationMetadataCache::Resolution& resolution)
+{
+    const QSize size(ApplicationMetadataCache::iconSize, ApplicationMetadataCache::iconSize);
+    QImage image;
+    if (!resolution.iconBytes.isEmpty())
+        image = QImage::fromData(resolution.iconBytes);
+    else if (!resolution.iconName.isEmpty())
+        image = QIcon::fromTheme(resolution.iconName).pixmap(size).toImage();
+    if (image.isNull())
+        return {};
+    return image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+// Icon files are named by desktop entries from outside TAV: regular files only, of bounded size.
+QByteArray iconFileBytes(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isAbsolute() || !info.isFile() || info.size() > ApplicationMetadataCache::maximumIconFileSize)
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return {};
+    return file.read(ApplicationMetadataCache::maximumIconFileSize + 1).left(
+        ApplicationMetadataCache::maximumIconFileSize);
+}
+
+} // namespace
+
+ApplicationMetadataCache::ApplicationMetadataCache(platform::Scheduler& scheduler,
+    platform::Workspace& workspace, const platform::ApplicationBundleReader& reader, QObject* parent)
+    : QObject(parent)
+    , m_scheduler(scheduler)
+    , m_workspace(workspace)
+    , m_reader(reader)
+    , m_resolutionQueue(scheduler.makeSerialQueue(QStringLiteral("app.tavimo.tav.application-metadata")))
+{
+    const QPointer<ApplicationMetadataCache> weak(this);
+    m_noticeObserver = m_workspace.observeNotices([weak](platform::WorkspaceNotice notice) {
+        if (weak && notice == platform::WorkspaceNotice::applicationsDidChange)
+            weak->invalidate();
+    });
+}
+
+ApplicationMetadataCache::~ApplicationMetadataCache()
+{
+    m_workspace.removeObserver(m_noticeObserver);
+}
+
+QString ApplicationMetadataCache::key(const QString& bundleIdentifier)
+{
+    return bundleIdentifierKey(bundleIdentifier.trimmed());
+}
+
+ApplicationMetadata ApplicationMetadataCache::metadata(const QString& bundleIdentifier, const QString& displayName)
+{
+    const QString k = key(bundleIdentifier);
+    const auto it = m_cache.find(k);
+    if (it != m_cache.end()) {
+        m_order.splice(m_order.end(), m_order, it->order);
+        return it->value;
+    }
+    scheduleResolution(bundleIdentifier, displayName, k);
+    return {bundleIdentifier, displayName, std::nullopt, {}, false};
+}
+
+QString ApplicationMetadataCache::scopeSummary(const ShortcutApplicationScope& scope)
+{
+    if (scope.isAll())
+        return QStringLiteral("All Apps");
+    if (scope.applications.size() != 1)
+        return QString::number(scope.applications.size()) + QStringLiteral(" Apps");
+    const ShortcutApplication& application = scope.applications.first();
+    const ApplicationMetadata record = metadata(application.bundleIdentifier, application.displayName);
+    if (!record.resolutionComplete)
+        return application.displayName;
+    if (record.isAvailable())
+        return record.displayName;
+    return application.displayName + QStringLiteral(" (Unavailable)");
+}
+
+void ApplicationMetadataCache::invalidate()
+{
+    m_cache.clear();
+    m_order.clear();
+    m_totalCost = 0;
+    m_pendingKeys.clear();
+    ++m_generation;
+    emit changed();
+}
+
+void ApplicationMetadataCache::scheduleResolution(
+    const QString& bundleIdentifier, const QString& displayName, const QString& k)
+{
+    if (m_pendingKeys.contains(k))
+        return;
+    m_pendingKeys.insert(k);
+    const quint64 generation = m_generation;
+    const QPointer<ApplicationMetadataCache> weak(this);
+    std::shared_ptr<platform::Queue> mainQueue = m_scheduler.mainQueue();
+    const platform::Workspace* workspace = &m_workspace;
+    const platform::ApplicationBundleReader* reader = &m_reader;
+    m_resolutionQueue->async(
+        [weak, mainQueue, workspace, reader, bundleIdentifier, displayName, k, generation] {
+            Resolution resolution = resolve(*workspace, *reader, bundleIdentifier, displayName);
+            mainQueue->async([weak, k, generation, resolution = std::move(resolution)] {
+                if (weak)
+                    weak->commit(k, generation, resolution);
+            });
+        });
+}
+
+ApplicationMetadataCache::Resolution ApplicationMetadataCache::resolve(const platform::Workspace& workspace,
+    const platform::ApplicationBundleReader& reader, const QString& bundleIdentifier, const QString& displayName)
+{
+    Resolution unavailable{bundleIdentifier, displayName, std::nullopt, {}, {}};
+    std::optional<QString> location = workspace.applicationLocation(bundleIdentifier);
+    std::optional<platform::ApplicationBundleInfo> bundle;
+    if (!location && bundleIdentifier.compare(QLatin1String(finderIdentifier), Qt::CaseInsensitive) == 0) {
+        // The fixed place counts only when something is there.
+        bundle = reader.openBundle(QString::fromLatin1(finderLocation));
+        if (bundle)
+            location = QString::fromLatin1(finderLocation);
+    } else if (location) {
+        bundle = reader.openBundle(*location);
+    }
+    if (!location || !bundle || !bundle->bundleIdentifier
+        || bundle->bundleIdentifier->compare(bundleIdentifier, Qt::CaseInsensitive) != 0)
+        return unavailable;
+
+    QString name;
+    if (bundle->displayName)
+        name = *bundle->displayName;
+    else if (bundle->bundleName)
+        name = *bundle->bundleName;
+    else
+        name = QFileInfo(*location).completeBaseName();
+    name = name.trimmed();
+    if (name.isEmpty())
+        name = displayName;
+
+    Resolution found{bundleIdentifier, name, location, {}, {}};
+    if (bundle->icon && !bundle->icon->isEmpty()) {
+        if (QFileInfo(*bundle->icon).isAbsolute())
+            found.iconBytes = iconFileBytes(*bundle->icon);
+        else
+            found.iconName = *bundle->icon;
+    }
+    return found;
+}
+
+void ApplicationMetadataCache::commit(const QString& k, quint64 generation, const Resolution& resolution)
+{
+    // An invalidation since scheduling has emptied the pending set already.
+    if (generation != m_generation)
+        return;
+    m_pendingKeys.remove(k);
+    store(k,
+        {resolution.bundleIdentifier, resolution.displayName, resolution.location,
+            resolution.location ? iconImage(resolution) : QImage(), true});
+    emit changed();
+}
+
+void ApplicationMetadataCache::store(const QString& k, ApplicationMetadata value)
+{
+    if (const auto old = m_cache.find(k); old != m_cache.end()) {
+        m_totalCost -= old->cost;
+        m_order.erase(old->order);
+        m_cache.erase(old);
+    }
+    const qint64 cost = value.icon.isNull() ? 1 : iconCost;
+    m_order.push_back(k);
+    m_cache.insert(k, {std::move(value), cost, std::prev(m_order.end())});
+    m_totalCost += cost;
+    while (!m_order.empty() && (qsizetype(m_order.size()) > countLimit || m_totalCost > totalCostLimit)) {
+        const auto evicted = m_cache.find(m_order.front());
+        m_totalCost -= evicted->cost;
+        m_cache.erase(evicted);
+        m_order.pop_front();
+    }
+}
+
+} // namespace tav

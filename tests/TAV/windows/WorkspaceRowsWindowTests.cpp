@@ -1,0 +1,150 @@
+// The workspace rows inside the main window over the real controller on the
+// virtual desktop: the switch shows what the controller published, a
+// double-click asks for the editor, and the row menus open the sheet and alerts.
+
+#include "TAV/controller/LaunchAtLoginManager.h"
+#include "TAV/windows/AlertDialog.h"
+#include "TAV/windows/ContentView.h"
+#include "TAV/windows/FolderNameDialog.h"
+#include "TAV/windows/ShortcutWorkspace.h"
+#include "TAV/windows/WorkspaceListModel.h"
+#include "TAV/windows/WorkspaceListView.h"
+#include "TAV/windows/WorkspaceRowActions.h"
+#include "platform/sim/SimLoginItemService.h"
+#include "support/OperationsFixture.h"
+
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace tav::test {
+namespace {
+
+class WorkspaceRowsWindowTest : public OperationsTest {
+protected:
+    ContentView& shown(const QList<ShortcutFolder>& folders, const QList<ShortcutBinding>& bindings)
+    {
+        TAVController& c = started(folders, bindings);
+        launchAtLogin = std::make_unique<LaunchAtLoginManager>(loginItems, platform::DesktopVocabulary::macOS());
+        window = std::make_unique<QMainWindow>();
+        view = new ContentView(c, WindowServices{desktop.scheduler(), desktop.workspace(), *launchAtLogin, false});
+        window->setCentralWidget(view);
+        window->resize(1180, 800);
+        window->show();
+        desktop.settle();
+        return *view;
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        OperationsTest::TearDown();
+    }
+
+    WorkspaceListView& list() { return *view->workspace()->listView(); }
+    int rowOf(const QUuid& id) { return *view->workspace()->listModel()->indexOf(id); }
+    void click(int row, RowZone zone)
+    {
+        QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, list().zoneCentre(row, int(zone)));
+    }
+    QStringList actionTexts(QMenu& menu)
+    {
+        QStringList texts;
+        for (QAction* action : menu.actions())
+            texts << (action->isSeparator() ? QStringLiteral("—") : action->text());
+        return texts;
+    }
+
+    platform::SimLoginItemService loginItems;
+    std::unique_ptr<LaunchAtLoginManager> launchAtLogin;
+    std::unique_ptr<QMainWindow> window;
+    ContentView* view = nullptr;
+};
+
+TEST_F(WorkspaceRowsWindowTest, ARefusedToggleSpringsBackWithTheConflictOnTheStatusLine)
+{
+    const ShortcutBinding on = keyShortcut(1, QStringLiteral("On"));
+    ShortcutBinding paused = keyShortcut(1, QStringLiteral("Paused"));
+    paused.isEnabled = false;
+    const ShortcutBinding free = keyShortcut(2, QStringLiteral("Free"));
+    shown({}, {on, paused, free});
+    const int row = rowOf(paused.id);
+    click(row, RowZone::switchFace);
+    desktop.settle();
+    EXPECT_FALSE(view->workspace()->listModel()->row(row).shortcut->isEnabled);
+    EXPECT_TRUE(controller->statusMessage().contains(QStringLiteral("On")));
+    // One that does not conflict goes off and is drawn paused.
+    click(rowOf(free.id), RowZone::switchFace);
+    desktop.settle();
+    EXPECT_FALSE(view->workspace()->listModel()->row(rowOf(free.id)).shortcut->isEnabled);
+    EXPECT_DOUBLE_EQ(view->workspace()->listModel()->row(rowOf(free.id)).shortcut->opacity(), 0.62);
+}
+
+TEST_F(WorkspaceRowsWindowTest, ADoubleClickOnTheCardAsksForTheEditorInTheShortcutsFolder)
+{
+    const ShortcutFolder work = namedFolder(QStringLiteral("Work"), 0);
+    ShortcutBinding inside = keyShortcut(1, QStringLiteral("Inside"));
+    inside.folderID = work.id;
+    ContentView& v = shown({work}, {inside});
+    QSignalSpy editor(&v, &ContentView::editorRequested);
+    v.openFolder(work.id);
+    QTest::mouseDClick(list().viewport(), Qt::LeftButton, {}, list().zoneCentre(0, int(RowZone::triggerChip)));
+    ASSERT_EQ(editor.count(), 1);
+    const EditorRequest request = editor[0][0].value<EditorRequest>();
+    EXPECT_EQ(request.binding->id, inside.id);
+    EXPECT_EQ(request.folderID, work.id);
+    // The switch is a control of its own.
+    QTest::mouseDClick(list().viewport(), Qt::LeftButton, {}, list().zoneCentre(0, int(RowZone::menu)));
+    EXPECT_EQ(editor.count(), 1);
+}
+
+TEST_F(WorkspaceRowsWindowTest, MenusAreBuiltWhenTheyOpenWithTheControllersAnswers)
+{
+    const ShortcutFolder a = namedFolder(QStringLiteral("R&D"), 0);
+    const ShortcutFolder b = namedFolder(QStringLiteral("Home"), 1);
+    const ShortcutBinding first = keyShortcut(1, QStringLiteral("First"));
+    const ShortcutBinding last = keyShortcut(2, QStringLiteral("Last"));
+    shown({a, b}, {first, last});
+    WorkspaceRowActions& actions = *view->rowActions();
+    std::unique_ptr<QMenu> menu(actions.shortcutMenu(first.id, nullptr));
+    EXPECT_EQ(actionTexts(*menu), (QStringList{"Edit", "—", "Move to Folder…", "—", "Move Up", "Move Down", "—", "Delete"}));
+    EXPECT_EQ(actionTexts(*menu->actions()[2]->menu()), (QStringList{"R&&D", "Home"}));
+    EXPECT_FALSE(menu->actions()[4]->isEnabled());
+    EXPECT_TRUE(menu->actions()[5]->isEnabled());
+    menu->actions()[2]->menu()->actions()[1]->trigger();
+    const auto moved = std::find_if(controller->bindings().cbegin(), controller->bindings().cend(),
+        [&](const ShortcutBinding& binding) { return binding.id == first.id; });
+    ASSERT_NE(moved, controller->bindings().cend());
+    EXPECT_EQ(moved->folderID, b.id) << qPrintable(controller->statusMessage());
+
+    std::unique_ptr<QMenu> folderMenu(actions.folderMenu(a.id, nullptr));
+    EXPECT_FALSE(folderMenu->actions()[3]->isEnabled());
+    EXPECT_TRUE(folderMenu->actions()[4]->isEnabled());
+    folderMenu->actions()[1]->trigger(); // Rename
+    ASSERT_NE(view->folderNameDialog(), nullptr);
+    EXPECT_EQ(view->folderNameDialog()->findChild<QLineEdit*>()->text(), QStringLiteral("R&D"));
+    view->folderNameDialog()->reject();
+    desktop.settle();
+
+    std::unique_ptr<QMenu> again(actions.folderMenu(b.id, nullptr));
+    again->actions().last()->trigger(); // Delete
+    ASSERT_TRUE(view->state().activeAlert);
+    EXPECT_EQ(view->state().activeAlert->kind(), ContentAlert::Kind::deleteFolder);
+    EXPECT_EQ(view->state().activeAlert->folder()->id, b.id);
+}
+
+TEST_F(WorkspaceRowsWindowTest, AFolderRowOpensOnAClickAndCountsItsShortcuts)
+{
+    const ShortcutFolder work = namedFolder(QStringLiteral("Work"), 0);
+    ShortcutBinding inside = keyShortcut(1, QStringLiteral("Inside"));
+    inside.folderID = work.id;
+    shown({work}, {inside});
+    EXPECT_EQ(view->workspace()->listModel()->row(0).folder->subtitle(), QStringLiteral("1 Shortcut"));
+    click(0, RowZone::tile);
+    EXPECT_EQ(view->state().currentFolderID, work.id);
+}
+
+} // namespace
+} // namespace tav::test
