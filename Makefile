@@ -35,6 +35,13 @@ screenshots: build
 	@for scheme in dark light; do for view in folder-name-sheet delete-folder-alert; do \
 	  QT_QPA_PLATFORM=offscreen $(BUILD)/tools/tav_screenshot --scheme $$scheme --view $$view \
 	    $(BUILD)/screenshots/$$view-$$scheme.png || exit 1; done; done
+	@for scheme in dark light; do \
+	  for state in listening paused access-required storage-warning storage-error; do \
+	    QT_QPA_PLATFORM=offscreen $(BUILD)/tools/tav_screenshot --scheme $$scheme --view status-card --state $$state \
+	      $(BUILD)/screenshots/status-card-$$state-$$scheme.png || exit 1; done; \
+	  for state in disabled enabled approval error; do \
+	    QT_QPA_PLATFORM=offscreen $(BUILD)/tools/tav_screenshot --scheme $$scheme --view login-card --state $$state \
+	      $(BUILD)/screenshots/login-card-$$state-$$scheme.png || exit 1; done; done
 
 bench: deps
 	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_ARGS)
