@@ -38,6 +38,13 @@ screenshots: build
 	@for scheme in dark light; do for size in 820x725 1180x800; do \
 	  QT_QPA_PLATFORM=offscreen $(BUILD)/tools/tav_screenshot --scheme $$scheme --size $$size --starter --in-folder \
 	    $(BUILD)/screenshots/main-window-$$size-starter-folder-$$scheme.png || exit 1; done; done
+	@for scheme in dark light; do \
+	  for state in listening paused access-required storage-warning storage-error; do \
+	    QT_QPA_PLATFORM=offscreen $(BUILD)/tools/tav_screenshot --scheme $$scheme --view status-card --state $$state \
+	      $(BUILD)/screenshots/status-card-$$state-$$scheme.png || exit 1; done; \
+	  for state in disabled enabled approval error; do \
+	    QT_QPA_PLATFORM=offscreen $(BUILD)/tools/tav_screenshot --scheme $$scheme --view login-card --state $$state \
+	      $(BUILD)/screenshots/login-card-$$state-$$scheme.png || exit 1; done; done
 
 bench: deps
 	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_ARGS)

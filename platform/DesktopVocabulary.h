@@ -23,6 +23,16 @@ struct DesktopVocabulary {
     QString loginItems;
     /// Where an installed copy of TAV belongs: "Applications".
     QString applications;
+    /// The permission that lets TAV post input: "Post Events".
+    QString postEvents;
+    /// The widest access a program can ask for, which TAV never does: "Full Disk Access".
+    QString broadestAccess;
+    /// What a program shows while it runs without a window: "Dock icon".
+    QString runningIcon;
+    /// Where login items are changed, as a button names it: "Login Items Settings".
+    QString loginItemsSettings;
+    /// The register of login items with the system's name: "macOS Login Items".
+    QString systemLoginItems;
 
     /// The words of the system the stored texts were written for; the virtual desktop uses them.
     static const DesktopVocabulary& macOS()
@@ -35,6 +45,11 @@ struct DesktopVocabulary {
             QStringLiteral("its two privacy entries"),
             QStringLiteral("Login Items"),
             QStringLiteral("Applications"),
+            QStringLiteral("Post Events"),
+            QStringLiteral("Full Disk Access"),
+            QStringLiteral("Dock icon"),
+            QStringLiteral("Login Items Settings"),
+            QStringLiteral("macOS Login Items"),
         };
         return words;
     }
@@ -51,6 +66,11 @@ struct DesktopVocabulary {
             QStringLiteral("its input group membership and uinput rule"),
             QStringLiteral("autostart"),
             QStringLiteral("a program folder such as /usr/local/bin"),
+            QStringLiteral("uinput"),
+            QStringLiteral("root rights"),
+            QStringLiteral("taskbar entry"),
+            QStringLiteral("Autostart Folder"),
+            QStringLiteral("your autostart folder"),
         };
         return words;
     }

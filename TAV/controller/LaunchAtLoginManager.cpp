@@ -25,6 +25,11 @@ QString LaunchAtLoginManager::unknownStatusMessage(const platform::DesktopVocabu
         + QStringLiteral(" status.");
 }
 
+void LaunchAtLoginManager::openLoginItemSettings()
+{
+    m_service.openLoginItemSettings();
+}
+
 void LaunchAtLoginManager::refresh()
 {
     using State = LaunchAtLoginPresentationState;

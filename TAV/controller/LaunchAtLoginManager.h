@@ -67,6 +67,8 @@ public:
     void refresh();
     /// The card's toggle.
     void setEnabled(bool on);
+    /// Shows where login items are managed; changes nothing here.
+    void openLoginItemSettings();
 
     /// Whether this launch is a login-item launch. `isDefaultLaunch` is absent while unknown;
     /// `loginItemEnabled` is whether the service reports the registration enabled.

@@ -481,13 +481,22 @@ void TAVController::requestAccess()
     if (permissions.bothGranted())
         refreshRuntimeState(true);
     else
-        m_privacySettings.openPane(permissions.listenEventAccess
-                ? platform::PrivacySettingsPane::accessibility
-                : platform::PrivacySettingsPane::inputMonitoring);
+        openPrivacyPane(permissions.listenEventAccess);
 
     cancelPermissionPolling();
     m_permissionPollingTask = std::make_shared<PermissionPoll>();
     pollPermissions(m_permissionPollingTask, permissions, 1);
+}
+
+void TAVController::openPrivacySettings()
+{
+    openPrivacyPane(m_inputAccess.preflightListenAccess());
+}
+
+void TAVController::openPrivacyPane(bool listenAllowed)
+{
+    m_privacySettings.openPane(listenAllowed ? platform::PrivacySettingsPane::accessibility
+                                             : platform::PrivacySettingsPane::inputMonitoring);
 }
 
 void TAVController::pollPermissions(

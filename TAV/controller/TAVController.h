@@ -121,6 +121,8 @@ public:
         return m_persistentPersistenceStatus;
     }
     bool didStart() const { return m_didStart; }
+    /// The words of the desktop's sentences, for the windows' texts that name the system.
+    const platform::DesktopVocabulary& vocabulary() const { return m_vocabulary; }
     bool shortcutWritesBlocked() const { return m_shortcutWritesBlocked; }
     bool folderWritesBlocked() const { return m_folderWritesBlocked; }
     bool presetWritesBlocked() const { return m_presetWritesBlocked; }
@@ -132,6 +134,9 @@ public:
     void refreshRuntimeState(bool force);
     /// Asks for both permissions, opens the settings of the first one missing, and polls.
     void requestAccess();
+    /// The pane of the permission to grant: Accessibility while listening is allowed, else Input
+    /// Monitoring; posting is not consulted.
+    void openPrivacySettings();
     /// Clears a persistent storage warning; a persistent error stays.
     void dismissPersistenceNotice();
     void recomputeDerivedState();
@@ -257,6 +262,8 @@ private:
     void startAfterLaunchIfRunning();
 
     TAVPermissionSnapshot readPermissions() const;
+    /// The one choice of pane, from a reading of listen access already made.
+    void openPrivacyPane(bool listenAllowed);
     /// An editing sheet is open or a sleep or session suspension is in force.
     bool isRuntimeSuspended() const;
     void pollPermissions(const std::shared_ptr<PermissionPoll>& poll, TAVPermissionSnapshot pair, int check);

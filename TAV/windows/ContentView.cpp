@@ -4,9 +4,14 @@
 #include "TAV/controller/TAVController.h"
 #include "TAV/windows/AlertDialog.h"
 #include "TAV/windows/ApplicationMetadataCache.h"
+#include "TAV/windows/BackgroundModeCard.h"
 #include "TAV/windows/FolderNameDialog.h"
+#include "TAV/windows/FooterLinks.h"
+#include "TAV/windows/HeaderCard.h"
+#include "TAV/windows/PresetLibraryCard.h"
 #include "TAV/windows/ShortcutWorkspace.h"
 #include "TAV/windows/SurfaceFrame.h"
+#include "TAV/windows/SystemStatusCard.h"
 #include "TAV/windows/Theme.h"
 #include "TAV/windows/WorkspaceListView.h"
 #include "TAV/windows/WorkspaceRowActions.h"
@@ -100,6 +105,26 @@ ContentView::ContentView(TAVController& controller, WindowServices services, QWi
     m_workspace->listView()->setMetadataCache(m_services.applicationMetadata);
     m_rowActions = new WorkspaceRowActions(m_controller, *this, *m_workspace);
 
+    // The side cards and the header; each tells when its height may have changed.
+    m_header->layout()->setContentsMargins(0, 0, 0, 0); // the header pads itself: its logo's shadow falls there
+    m_headerContent = new HeaderCard(m_controller, dark, m_header);
+    m_header->layout()->addWidget(m_headerContent);
+    m_systemStatus = new SystemStatusCard(m_controller, dark, m_statusCard);
+    m_statusCard->layout()->addWidget(m_systemStatus);
+    m_presetLibrary = new PresetLibraryCard(m_controller, dark, m_presetCard);
+    m_presetCard->layout()->addWidget(m_presetLibrary);
+    m_backgroundMode
+        = new BackgroundModeCard(m_services.launchAtLogin, m_controller.vocabulary(), dark, m_backgroundModeCard);
+    m_backgroundModeCard->layout()->addWidget(m_backgroundMode);
+    m_footerLinks = new FooterLinks(m_services.workspace, dark, m_footer);
+    footer->addWidget(m_footerLinks);
+    connect(m_headerContent, &HeaderCard::contentChanged, this, &ContentView::relayout);
+    connect(m_systemStatus, &SystemStatusCard::contentChanged, this, &ContentView::relayout);
+    connect(m_presetLibrary, &PresetLibraryCard::contentChanged, this, &ContentView::relayout);
+    connect(m_backgroundMode, &BackgroundModeCard::contentChanged, this, &ContentView::relayout);
+    connect(m_presetLibrary, &PresetLibraryCard::presetManagerRequested, this, &ContentView::requestPresetManager);
+    connect(m_presetLibrary, &PresetLibraryCard::alertRequested, this, &ContentView::presentAlert);
+
     connect(&m_controller, &TAVController::derivedStateChanged, this, &ContentView::showWorkspace);
     connect(&m_controller, &TAVController::foldersChanged, this, &ContentView::handleFoldersChanged);
     for (const ShortcutFolder& folder : m_controller.folders())
@@ -126,6 +151,11 @@ void ContentView::setDark(bool dark)
         card->setSurface(surface);
     }
     m_workspace->setDark(dark);
+    m_headerContent->setDark(dark);
+    m_systemStatus->setDark(dark);
+    m_presetLibrary->setDark(dark);
+    m_backgroundMode->setDark(dark);
+    m_footerLinks->setDark(dark);
     const QColor handle
         = dark ? QColor::fromRgbF(1, 1, 1, 0.22f) : QColor::fromRgbF(0.15f, 0.25f, 0.48f, 0.28f);
     m_scroll->verticalScrollBar()->setStyleSheet(
@@ -178,6 +208,12 @@ void ContentView::editShortcut(const ShortcutBinding& binding)
 void ContentView::presentAlert(const ContentAlert& alert)
 {
     m_state.activeAlert = alert;
+    showState();
+}
+
+void ContentView::requestPresetManager()
+{
+    m_state.presetManagerPresented = true;
     showState();
 }
 

@@ -16,9 +16,14 @@ class QScrollArea;
 namespace tav {
 
 class AlertDialog;
+class BackgroundModeCard;
 class FolderNameDialog;
+class FooterLinks;
+class HeaderCard;
+class PresetLibraryCard;
 class ShortcutWorkspace;
 class SurfaceFrame;
+class SystemStatusCard;
 class TAVController;
 class WorkspaceRowActions;
 
@@ -43,6 +48,8 @@ public:
     /// Opens the editor for the shortcut, in its folder.
     void editShortcut(const ShortcutBinding& binding);
     void presentAlert(const ContentAlert& alert);
+    /// Sets `presetManagerPresented`.
+    void requestPresetManager();
     void clearDragState();
 
     /// The open folder, when its id still names one.
@@ -76,6 +83,12 @@ public:
     SurfaceFrame* backgroundModeCard() const { return m_backgroundModeCard; }
     SurfaceFrame* workspacePanel() const { return m_workspacePanel; }
     QWidget* footerRow() const { return m_footer; }
+    // The cards' contents inside those frames.
+    HeaderCard* headerContent() const { return m_headerContent; }
+    SystemStatusCard* systemStatusCard() const { return m_systemStatus; }
+    PresetLibraryCard* presetLibraryCard() const { return m_presetLibrary; }
+    BackgroundModeCard* backgroundModeContent() const { return m_backgroundMode; }
+    FooterLinks* footerLinks() const { return m_footerLinks; }
 
 signals:
     /// An editor request arrived; until the editor exists it opens nothing and is cleared.
@@ -115,6 +128,11 @@ private:
     QWidget* m_footer = nullptr;
     ShortcutWorkspace* m_workspace = nullptr;
     WorkspaceRowActions* m_rowActions = nullptr;
+    HeaderCard* m_headerContent = nullptr;
+    SystemStatusCard* m_systemStatus = nullptr;
+    PresetLibraryCard* m_presetLibrary = nullptr;
+    BackgroundModeCard* m_backgroundMode = nullptr;
+    FooterLinks* m_footerLinks = nullptr;
     QPointer<FolderNameDialog> m_folderNameDialog;
     QPointer<AlertDialog> m_alertDialog;
     QPointer<QWidget> m_watchedWindow;

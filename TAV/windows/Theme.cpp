@@ -204,6 +204,17 @@ void styleButton(QPushButton& button, ButtonRole role, bool dark)
                                  css(systemAccent(dark)), css(disabledText)));
 }
 
+void styleLinkButton(QPushButton& button, bool dark)
+{
+    button.setFlat(true);
+    button.setCursor(Qt::PointingHandCursor);
+    button.setFont(font(TextStyle::caption));
+    button.setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; padding: 0;"
+                                        " color: %1; text-align: left; }"
+                                        "QPushButton:hover { text-decoration: underline; }")
+                             .arg(css(systemAccent(dark))));
+}
+
 void styleLabel(QLabel& label, const QFont& labelFont, const QColor& color)
 {
     label.setTextFormat(Qt::PlainText);

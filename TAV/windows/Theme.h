@@ -64,6 +64,8 @@ QFont eyebrowFont(qreal tracking);
 enum class ButtonRole { plain, prominent, destructive };
 /// Gives the button the theme's face for `role`, the body font and a height of 28.
 void styleButton(QPushButton& button, ButtonRole role, bool dark);
+/// A button drawn as a link: the accent colour in the caption font, no face.
+void styleLinkButton(QPushButton& button, bool dark);
 /// A label that shows its text verbatim (names and messages come from data), in `font` and
 /// `color`.
 void styleLabel(QLabel& label, const QFont& font, const QColor& color);
