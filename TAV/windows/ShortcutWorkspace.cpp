@@ -240,7 +240,7 @@ ShortcutWorkspace::ShortcutWorkspace(bool dark, QWidget* parent)
     crumbs->setContentsMargins(0, 0, 0, 0);
     crumbs->setSpacing(8);
     m_rootButton = new BreadcrumbRootButton(m_breadcrumb);
-    m_rootButton->setToolTip(WorkspaceText::breadcrumbRootToolTip().toHtmlEscaped());
+    m_rootButton->setToolTip(theme::plainToolTip(WorkspaceText::breadcrumbRootToolTip()));
     m_rootButton->setAccessibleName(WorkspaceText::breadcrumbRootTitle());
     m_rootButton->setAccessibleDescription(WorkspaceText::breadcrumbRootAccessibleHint());
     m_chevron = new QLabel(m_breadcrumb);
@@ -331,7 +331,7 @@ void ShortcutWorkspace::setContent(const Content& content)
     m_breadcrumb->setVisible(breadcrumb);
     if (breadcrumb) {
         m_folderName->setText(content.currentFolder->name);
-        m_folderName->setToolTip(content.currentFolder->name.toHtmlEscaped());
+        m_folderName->setToolTip(theme::plainToolTip(content.currentFolder->name));
         m_folderName->setAccessibleName(
             WorkspaceText::currentFolderAccessibleName(content.currentFolder->name));
     }
@@ -339,7 +339,7 @@ void ShortcutWorkspace::setContent(const Content& content)
         ->setLook(m_dark, content.rootShortcutDestinationTargeted);
 
     m_addFolder->setEnabled(content.isAtRoot);
-    m_addButton->setToolTip(WorkspaceText::addMenuToolTip(content.isAtRoot).toHtmlEscaped());
+    m_addButton->setToolTip(theme::plainToolTip(WorkspaceText::addMenuToolTip(content.isAtRoot)));
     m_addButton->setAccessibleName(
         WorkspaceText::addMenuAccessibleName(content.isAtRoot, content.currentFolder));
 

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTextDocument>
 
 namespace tav::theme {
 
@@ -213,6 +214,11 @@ void styleLinkButton(QPushButton& button, bool dark)
                                         " color: %1; text-align: left; }"
                                         "QPushButton:hover { text-decoration: underline; }")
                              .arg(css(systemAccent(dark))));
+}
+
+QString plainToolTip(const QString& text)
+{
+    return Qt::convertFromPlainText(text, Qt::WhiteSpacePre);
 }
 
 void styleLabel(QLabel& label, const QFont& labelFont, const QColor& color)

@@ -66,6 +66,11 @@ enum class ButtonRole { plain, prominent, destructive };
 void styleButton(QPushButton& button, ButtonRole role, bool dark);
 /// A button drawn as a link: the accent colour in the caption font, no face.
 void styleLinkButton(QPushButton& button, bool dark);
+/// A tool tip that shows `text` verbatim. Qt reads a tool tip that looks like markup as rich text
+/// and one that does not as plain text, so escaping alone would show "&amp;" for a plain "&": the
+/// text goes in as rich text that says exactly `text`.
+QString plainToolTip(const QString& text);
+
 /// A label that shows its text verbatim (names and messages come from data), in `font` and
 /// `color`.
 void styleLabel(QLabel& label, const QFont& font, const QColor& color);

@@ -1,6 +1,7 @@
 #include "TAV/windows/WorkspaceListView.h"
 
 #include "TAV/windows/ApplicationMetadataCache.h"
+#include "TAV/windows/Theme.h"
 #include "TAV/windows/WorkspaceListModel.h"
 #include "TAV/windows/WorkspaceRowDelegate.h"
 
@@ -212,7 +213,7 @@ bool WorkspaceListView::viewportEvent(QEvent* event)
     if (text.isEmpty())
         QToolTip::hideText();
     else
-        QToolTip::showText(help->globalPos(), singleLineText(text).toHtmlEscaped(), viewport());
+        QToolTip::showText(help->globalPos(), theme::plainToolTip(singleLineText(text)), viewport());
     return true;
 }
 

@@ -21,10 +21,18 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QToolButton>
 
 namespace tav::test {
 namespace {
+
+/// A tool tip as Qt shows it: rich text is rendered, anything else is shown as it is.
+QString shownToolTip(const QWidget& widget)
+{
+    const QString tip = widget.toolTip();
+    return Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip;
+}
 
 class ContentViewTest : public OperationsTest {
 protected:
@@ -80,7 +88,7 @@ TEST_F(ContentViewTest, TheAddMenuAtTheRootAndInsideAFolder)
     EXPECT_EQ(workspace().addShortcutAction()->text(), QStringLiteral("Shortcut"));
     EXPECT_EQ(workspace().addFolderAction()->text(), QStringLiteral("Folder"));
     EXPECT_TRUE(workspace().addFolderAction()->isEnabled());
-    EXPECT_EQ(workspace().addButton()->toolTip(), QStringLiteral("Add a shortcut or folder"));
+    EXPECT_EQ(shownToolTip(*workspace().addButton()), QStringLiteral("Add a shortcut or folder"));
     EXPECT_EQ(workspace().addButton()->accessibleName(), QStringLiteral("Add shortcut or folder"));
     workspace().addShortcutAction()->trigger();
     ASSERT_EQ(editor.count(), 1);
@@ -91,7 +99,7 @@ TEST_F(ContentViewTest, TheAddMenuAtTheRootAndInsideAFolder)
     v.openFolder(folders[0].id);
     EXPECT_TRUE(workspace().breadcrumb()->isVisible());
     EXPECT_FALSE(workspace().addFolderAction()->isEnabled());
-    EXPECT_EQ(workspace().addButton()->toolTip(), QStringLiteral("Add a shortcut to this folder"));
+    EXPECT_EQ(shownToolTip(*workspace().addButton()), QStringLiteral("Add a shortcut to this folder"));
     EXPECT_EQ(workspace().addButton()->accessibleName(), QStringLiteral("Add shortcut to Work"));
     EXPECT_EQ(workspace().body(), WorkspaceBody::folderEmptyState);
     // The empty state's button makes the shortcut inside the open folder.
@@ -253,7 +261,8 @@ TEST_F(ContentViewTest, NamesThatLookLikeMarkupReadLiterally)
     EXPECT_EQ(rowNames(), QStringList{name});
     v.openFolder(folders[0].id);
     EXPECT_EQ(workspace().breadcrumbFolderName()->text(), name);
-    EXPECT_EQ(workspace().breadcrumbFolderName()->toolTip(), name.toHtmlEscaped());
+    // Read back as Qt shows it: the tool tip says the name and nothing else.
+    EXPECT_EQ(shownToolTip(*workspace().breadcrumbFolderName()), name);
     EXPECT_EQ(
         workspace().breadcrumbFolderName()->accessibleName(), QStringLiteral("Current folder: ") + name);
     v.presentAlert(ContentAlert::deleteFolder(folders[0]));
@@ -263,6 +272,10 @@ TEST_F(ContentViewTest, NamesThatLookLikeMarkupReadLiterally)
         if (label->text().contains(name))
             shownLiterally = label->textFormat() == Qt::PlainText;
     EXPECT_TRUE(shownLiterally);
+    v.alertDialog()->cancelButton()->click();
+    // Without anything that looks like a tag, Qt would show an escaped "&amp;" as it is.
+    controller->renameFolder(folders[0].id, QStringLiteral("R&D  & Co"));
+    EXPECT_EQ(shownToolTip(*workspace().breadcrumbFolderName()), QStringLiteral("R&D  & Co"));
 }
 
 TEST_F(ContentViewTest, EachAppearanceRefreshesOpenAtLoginAndStartsTheControllerOnce)
