@@ -5,6 +5,8 @@ set -euo pipefail
 packages=(cmake ninja-build g++ qt6-base-dev qt6-svg-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev bootstrap-icons fonts-dejavu-core)
 # The Linux desktop's services, and the X server, bus and sound server their tests start.
 packages+=(pkg-config libxcb1-dev libxcb-xkb-dev libpulse-dev xvfb x11-xkb-utils dbus-daemon pulseaudio pulseaudio-utils)
+# Global input on Linux: event devices and their hot-plugging.
+packages+=(libevdev-dev libudev-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -13,10 +13,12 @@
 #include "TAV/windows/ContentView.h"
 #include "TAV/windows/FolderNameDialog.h"
 #include "platform/linux/LinuxDesktop.h"
+#include "platform/linux/TerminationSignals.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QSystemTrayIcon>
 
 namespace tav {
@@ -215,6 +217,15 @@ int TavimoApp::main(int argc, char** argv)
 
     platform::LinuxDesktop desktop;
     desktop.followDesktop();
+    // A signal ends the run as "Quit TAV" does: the engine stops and the input devices are given back.
+    platform::TerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &platform::TerminationSignals::received, &app, &QCoreApplication::quit);
+    desktop.privacySettings().setPresenter([](const QString& title, const QString& text) {
+        auto* box = new QMessageBox(QMessageBox::Information, title, text);
+        box->setTextFormat(Qt::PlainText);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    });
     TavimoApp application(desktop.platform(), desktop.loginItems(), desktop.privacySettings(),
         {QCoreApplication::arguments(), QSystemTrayIcon::isSystemTrayAvailable()});
     if (instance)

@@ -1,26 +1,12 @@
 #include "platform/linux/LinuxDesktop.h"
 
+#include "platform/linux/EvdevInputDevices.h"
 #include "platform/linux/HyprlandFrontmostTracker.h"
 #include "platform/linux/SwayFrontmostTracker.h"
 #include "platform/linux/X11FrontmostTracker.h"
 #include "platform/linux/XkbInputSources.h"
 
 namespace tav::platform {
-
-std::unique_ptr<EventTap> LinuxInput::createSessionTap(TapPlacement, EventTypeMask, EventTapCallback)
-{
-    return nullptr;
-}
-
-std::optional<InputEvent> LinuxInput::makeKeyboardEvent(const EventSource&, qint64, bool)
-{
-    return std::nullopt;
-}
-
-std::optional<InputEvent> LinuxInput::makeMouseEvent(const EventSource&, InputEventType, QPointF, qint64)
-{
-    return std::nullopt;
-}
 
 namespace {
 
@@ -46,9 +32,11 @@ std::unique_ptr<FrontmostApplicationTracker> frontmostTrackerForSession()
 
 LinuxDesktop::LinuxDesktop(LinuxWorkspace::UrlOpener openUrl)
     : m_workspace(m_scheduler.mainQueue(), std::move(openUrl))
+    , m_input(m_scheduler, std::make_unique<linuxinput::EvdevInputDevices>())
     , m_inputSources(isX11Session() ? std::unique_ptr<InputSources>(std::make_unique<XkbInputSources>())
                                     : std::make_unique<LinuxInputSources>())
     , m_loginItems(XdgAutostartLoginItemService::runningExecutablePath())
+    , m_privacySettings(m_input)
 {
 }
 

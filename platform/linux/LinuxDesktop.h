@@ -1,41 +1,22 @@
 #pragma once
 // The services of the Linux desktop TAV runs on, bundled as the virtual desktop
-// bundles its own. Global input has no backend here yet: listening and posting
-// report their access as not granted, taps and synthetic events are refused, and
-// asking for access does nothing (it never escalates privileges). The workspace,
-// the volume and the input sources come from the desktop's own services; any of
-// them may be absent, which is a normal state.
+// bundles its own. Global input goes through the event devices and TAV's uinput
+// device (LinuxInput); the workspace, the volume and the input sources come from
+// the desktop's own services. Any of them may be absent, which is a normal state.
 
 #include "platform/Platform.h"
 #include "platform/PrivacySettings.h"
 #include "platform/SystemScheduler.h"
 #include "platform/linux/FileManagerService.h"
 #include "platform/linux/FrontmostApplicationTracker.h"
+#include "platform/linux/LinuxInput.h"
+#include "platform/linux/LinuxPrivacySettings.h"
 #include "platform/linux/LinuxWorkspace.h"
 #include "platform/linux/LogindSessionWatcher.h"
 #include "platform/linux/PulseAudioOutput.h"
 #include "platform/linux/XdgAutostartLoginItemService.h"
 
 namespace tav::platform {
-
-/// Input access, taps and posting without an input backend: everything is refused.
-class LinuxInput final : public InputAccess, public EventTaps, public EventPosting {
-public:
-    bool preflightListenAccess() const override { return false; }
-    bool requestListenAccess() override { return false; }
-    bool preflightPostAccess() const override { return false; }
-    bool requestPostAccess() override { return false; }
-
-    std::unique_ptr<EventTap> createSessionTap(TapPlacement, EventTypeMask, EventTapCallback) override;
-
-    std::optional<EventSource> makeEventSource(EventSourceState) override { return std::nullopt; }
-    std::optional<InputEvent> makeKeyboardEvent(const EventSource&, qint64, bool) override;
-    std::optional<InputEvent> makeMouseEvent(const EventSource&, InputEventType, QPointF, qint64) override;
-    std::optional<InputEvent> copyEvent(const InputEvent&) override { return std::nullopt; }
-    quint64 modifierFlags(EventSourceState) const override { return 0; }
-    bool post(const InputEvent&) override { return false; }
-    bool postToProcess(qint32, const InputEvent&) override { return false; }
-};
 
 /// No keyboard input sources are known; none can be selected.
 class LinuxInputSources final : public InputSources {
@@ -46,13 +27,6 @@ public:
     }
     std::optional<QString> currentKeyboardSourceIdentifier() const override { return std::nullopt; }
     bool selectKeyboardSource(const QString&) override { return false; }
-};
-
-/// There are no input-permission lists to open until an input backend exists; the status line
-/// already says why TAV is not listening.
-class LinuxPrivacySettings final : public PrivacySettings {
-public:
-    void openPane(PrivacySettingsPane) override { }
 };
 
 class LinuxDesktop {
@@ -73,7 +47,8 @@ public:
     LinuxWorkspace& workspace() { return m_workspace; }
     /// Open at Login for the running executable.
     XdgAutostartLoginItemService& loginItems() { return m_loginItems; }
-    PrivacySettings& privacySettings() { return m_privacySettings; }
+    LinuxPrivacySettings& privacySettings() { return m_privacySettings; }
+    LinuxInput& input() { return m_input; }
 
 private:
     SystemScheduler m_scheduler;

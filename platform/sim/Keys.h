@@ -1,6 +1,8 @@
 #pragma once
-// The virtual keyboard: which keys are modifier keys and the flag bits each
-// sets, and the key names of the test notation.
+// The virtual keyboard: how applications and the session follow modifier keys,
+// and the key names of the test notation.
+
+#include "platform/ModifierKeys.h"
 
 #include <QList>
 #include <QString>
@@ -10,19 +12,11 @@
 
 namespace tav::sim {
 
-struct ModifierKey {
-    qint64 keyCode;
-    /// The device-independent flag (shift, control, option, command or function).
-    quint64 flag;
-    /// Which key of a left/right pair is down; 0 for Fn.
-    quint64 deviceBit;
-};
+using platform::isModifierKeyDown;
+using platform::ModifierKey;
+using platform::modifierKey;
 
-/// The modifier key with that key code (caps lock is not one: it toggles); null for other keys.
-const ModifierKey* modifierKey(qint64 keyCode);
-/// Whether a flags-changed event with `flags` leaves that key down. Hardware events say which key
-/// of a left/right pair is down; synthetic ones carry only the shared flag.
-bool isModifierKeyDown(const ModifierKey& key, quint64 flags);
+
 /// Lets go of what a flags-changed event of `keyCode` with `flags` releases in `down`: the key itself
 /// when the event leaves it up, and the other key of its pair as well when the event clears the
 /// pair's flag (applications and the session know one Command, not a left and a right one).

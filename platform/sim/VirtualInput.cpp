@@ -1,5 +1,6 @@
 #include "platform/sim/VirtualInput.h"
 
+#include "platform/TapCall.h"
 #include "platform/sim/Keys.h"
 #include "platform/sim/ManualScheduler.h"
 #include "platform/sim/VirtualWorkspace.h"
@@ -188,44 +189,6 @@ private:
     std::shared_ptr<VirtualInput::State> m_state;
     std::shared_ptr<TapRecord> m_tap;
 };
-
-// One callback the window server waits for. Whoever finishes first decides: the callback, the
-// task being dropped unrun (its queue ended), or the window server giving up after the timeout.
-struct TapCall {
-    std::mutex mutex;
-    bool finished = false;
-    bool abandoned = false;
-    TapDecision decision = TapDecision::pass;
-    InputEvent event;
-    std::shared_ptr<platform::Semaphore> finishedSignal;
-
-    void finish(const std::optional<std::pair<TapDecision, InputEvent>>& result)
-    {
-        {
-            std::lock_guard lock(mutex);
-            if (finished || abandoned)
-                return;
-            finished = true;
-            if (result) {
-                decision = result->first;
-                event = result->second;
-            }
-        }
-        finishedSignal->signal();
-    }
-};
-
-// Passes the event on when the callback task is destroyed without having run.
-struct TapCallAnswer {
-    std::shared_ptr<TapCall> call;
-    ~TapCallAnswer()
-    {
-        if (call)
-            call->finish(std::nullopt);
-    }
-};
-
-enum class TapOutcome { pass, swallow, timedOut };
 
 // The system disables the tap at once and tells its callback, in turn with the events before it.
 void disableBySystem(const std::shared_ptr<VirtualInput::State>& state, const std::shared_ptr<TapRecord>& tap,
@@ -746,35 +709,11 @@ void VirtualInput::route(InputEvent event, Origin origin)
         if (!queue)
             continue;
 
-        auto call = std::make_shared<TapCall>();
-        call->event = event;
-        call->finishedSignal = m_scheduler.makeSemaphore();
-        auto answer = std::make_shared<TapCallAnswer>();
-        answer->call = call;
-        // The task holds the only reference, so dropping it unrun answers at once.
-        queue->async([state = m_state, tap, answer = std::move(answer), event] {
-            const auto callback = state->liveCallback(*tap);
-            if (!callback)
-                return; // the answer passes the event on
-            InputEvent seen = event;
-            const TapDecision decision = (*callback)(seen);
-            answer->call->finish(std::make_pair(decision, seen));
-        });
-        call->finishedSignal->wait(tapTimeout);
-
-        TapOutcome outcome = TapOutcome::timedOut;
-        {
-            std::lock_guard lock(call->mutex);
-            if (call->finished) {
-                outcome = call->decision == TapDecision::swallow ? TapOutcome::swallow : TapOutcome::pass;
-                event = call->event;
-            } else {
-                call->abandoned = true;
-            }
-        }
-        if (outcome == TapOutcome::swallow)
+        const auto outcome = platform::callTap(
+            m_scheduler, *queue, [state = m_state, tap] { return state->liveCallback(*tap); }, event, tapTimeout);
+        if (outcome == platform::TapCallOutcome::swallow)
             return;
-        if (outcome == TapOutcome::timedOut)
+        if (outcome == platform::TapCallOutcome::timedOut)
             disableBySystem(m_state, tap, InputEventType::tapDisabledByTimeout);
     }
     // The session keeps one state per modifier: a hardware release that gets through lets go of a

@@ -9,7 +9,7 @@
 
 using namespace tav::platform;
 
-TEST(LinuxDesktop, RefusesGlobalInputAndSaysSo)
+TEST(LinuxDesktop, BundlesItsServices)
 {
     QList<QUrl> opened;
     LinuxDesktop desktop([&](const QUrl& url) {
@@ -18,34 +18,11 @@ TEST(LinuxDesktop, RefusesGlobalInputAndSaysSo)
     });
     Platform platform = desktop.platform();
 
-    EXPECT_FALSE(platform.inputAccess.preflightListenAccess());
-    EXPECT_FALSE(platform.inputAccess.preflightPostAccess());
-    EXPECT_FALSE(platform.inputAccess.requestListenAccess());
-    EXPECT_FALSE(platform.inputAccess.requestPostAccess());
-    // Asking changes nothing and opens nothing.
-    EXPECT_FALSE(platform.inputAccess.preflightListenAccess());
+    // Global input is the evdev backend (tested over fake devices on its own).
+    EXPECT_EQ(&platform.eventTaps, static_cast<EventTaps*>(&desktop.input()));
+    EXPECT_EQ(&platform.eventPosting, static_cast<EventPosting*>(&desktop.input()));
+    EXPECT_EQ(&platform.inputAccess, static_cast<InputAccess*>(&desktop.input()));
     EXPECT_TRUE(opened.isEmpty());
-
-    bool called = false;
-    EXPECT_EQ(platform.eventTaps.createSessionTap(TapPlacement::head, eventTypeBit(InputEventType::keyDown),
-                  [&](InputEvent&) {
-                      called = true;
-                      return TapDecision::pass;
-                  }),
-        nullptr);
-    EXPECT_FALSE(called);
-
-    EventPosting& posting = platform.eventPosting;
-    EXPECT_EQ(posting.makeEventSource(EventSourceState::hidSystem), std::nullopt);
-    const EventSource source;
-    EXPECT_EQ(posting.makeKeyboardEvent(source, KeyCodes::a, true), std::nullopt);
-    EXPECT_EQ(posting.makeMouseEvent(source, InputEventType::leftMouseDown, {}, 0), std::nullopt);
-    InputEvent event;
-    event.type = InputEventType::keyDown;
-    EXPECT_EQ(posting.copyEvent(event), std::nullopt);
-    EXPECT_FALSE(posting.post(event));
-    EXPECT_FALSE(posting.postToProcess(1, event));
-    EXPECT_EQ(posting.modifierFlags(EventSourceState::combinedSession), 0u);
 
     EXPECT_EQ(platform.inputSources.enabledKeyboardSources(), QList<KeyboardInputSource>{});
     EXPECT_EQ(platform.inputSources.currentKeyboardSourceIdentifier(), std::nullopt);

@@ -1,0 +1,112 @@
+// The real engine over the Linux input backend with fake devices, and the end
+// of a run by a termination signal while a chord's output is half posted.
+
+#include "TAV/engine/GlobalShortcutEngine.h"
+#include "TAV/engine/SyntheticKeyboardEvents.h"
+#include "platform/SystemScheduler.h"
+#include "platform/linux/LinuxDesktop.h"
+#include "platform/linux/LinuxInput.h"
+#include "platform/linux/TerminationSignals.h"
+#include "platform/sim/VirtualAudioOutput.h"
+
+#include "platform/linux/FakeInputDevices.h"
+#include "support/ShortcutFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <csignal>
+
+using namespace tav;
+using namespace tav::platform;
+using tav::test::FakeInputDevices;
+using tav::test::KeyWrite;
+
+namespace {
+
+const QString keyboard = QStringLiteral("/dev/input/event1");
+
+void serveMainQueue()
+{
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+TEST(LinuxInputEngine, TurnsCommandKIntoItsBoundOutputOnTavsDevice)
+{
+    SystemScheduler scheduler;
+    FakeInputDevices devices;
+    devices.addKeyboard(keyboard);
+    LinuxInput input(scheduler, devices.system(), {}, 30);
+    LinuxWorkspace workspace(scheduler.mainQueue());
+    LinuxInputSources inputSources;
+    // No sound server here: the volume stays on the virtual desktop's output.
+    sim::VirtualAudioOutput audio;
+    const Platform platform{
+        scheduler, input, input, input, workspace, inputSources, audio, DesktopVocabulary::linuxDesktop()};
+    GlobalShortcutEngine::Outputs outputs;
+    outputs.systemVolumeController
+        = std::make_shared<SystemVolumeController>(scheduler, audio, scheduler.mainQueue());
+    outputs.horizontalScrollExecutor = std::make_shared<HorizontalScrollExecutor>();
+    outputs.syntheticKeyboardEmitter = std::make_shared<SyntheticKeyboardEventEmitter>(scheduler, input);
+    const auto engine = GlobalShortcutEngine::make(platform, std::move(outputs));
+    std::atomic<int> triggered = 0;
+    engine->onBindingTriggered = [&](const QUuid&) { ++triggered; };
+
+    // ⌘K sends ⌃B.
+    engine->updateBindings({test::makeBinding(ShortcutTrigger::keyboard({40}, ShortcutModifiers::command),
+        ShortcutAction::keyboard(11, ShortcutModifiers::control))});
+    ASSERT_TRUE(engine->start());
+    ASSERT_TRUE(devices.waitUntil([&] { return devices.isGrabbed(keyboard); }));
+
+    devices.press(keyboard, KEY_LEFTMETA);
+    devices.press(keyboard, KEY_K);
+    devices.release(keyboard, KEY_K);
+    ASSERT_TRUE(devices.waitUntil(
+        [&] { return devices.writtenKeys().contains(KeyWrite{KEY_B, 0}) && triggered == 1; }, 5, serveMainQueue));
+    devices.release(keyboard, KEY_LEFTMETA);
+    ASSERT_TRUE(devices.waitUntil(
+        [&] { return devices.allRead(keyboard) && devices.outputHeld().isEmpty(); }, 5, serveMainQueue));
+
+    // The user's ⌘ goes out, is let go of for the output, which presses ⌃B, and is put back
+    // until the user lets go of it; K itself never reaches the desktop.
+    const QList<KeyWrite> expected{{KEY_LEFTMETA, 1}, {KEY_LEFTMETA, 0}, {KEY_LEFTCTRL, 1}, {KEY_B, 1},
+        {KEY_B, 0}, {KEY_LEFTCTRL, 0}, {KEY_LEFTMETA, 1}, {KEY_LEFTMETA, 0}};
+    EXPECT_EQ(devices.writtenKeys(), expected);
+    EXPECT_TRUE(devices.keysToDesktop(keyboard).isEmpty());
+
+    engine->stop();
+    ASSERT_TRUE(devices.waitUntil([&] { return !devices.isGrabbed(keyboard); }));
+}
+
+TEST(LinuxInputEngine, ATerminationSignalMidChordLeavesNothingPressedOnTavsDevice)
+{
+    SystemScheduler scheduler;
+    FakeInputDevices devices;
+    devices.addKeyboard(keyboard);
+    LinuxInput input(scheduler, devices.system(), {}, 30);
+    auto emitter = std::make_shared<SyntheticKeyboardEventEmitter>(scheduler, input);
+    TerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &TerminationSignals::received, qApp, &QCoreApplication::quit);
+    // What the application does on its way out: the engine stops its output, then the desktop goes.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [&] { emitter.reset(); });
+
+    // ⌃⌥⇧⌘ + B: SIGTERM arrives once the first modifiers are down on TAV's device.
+    emitter->emitRequest(SyntheticKeyboardEmissionRequest::key(11,
+                             ShortcutModifiers::control | ShortcutModifiers::option | ShortcutModifiers::shift
+                                 | ShortcutModifiers::command),
+        {});
+    ASSERT_TRUE(devices.waitUntil([&] { return devices.outputHeld().size() >= 2; }));
+    ::raise(SIGTERM);
+    // A guard in case the signal never comes through.
+    QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(1); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    QObject::disconnect(qApp, &QCoreApplication::aboutToQuit, qApp, nullptr);
+    input.stop();
+
+    EXPECT_TRUE(devices.outputHeld().isEmpty());
+    EXPECT_FALSE(devices.hasOutput());
+}
