@@ -9,6 +9,7 @@ namespace tav {
 class LaunchAtLoginManager;
 
 namespace platform {
+struct RecorderPlatform;
 class Scheduler;
 class Workspace;
 } // namespace platform
@@ -19,6 +20,8 @@ struct WindowServices {
     LaunchAtLoginManager& launchAtLogin;
     /// The dark colour scheme; the application reads it and passes it on, nothing below reads it.
     bool dark = false;
+    /// What the shortcut recorders record through; absent where nothing records.
+    platform::RecorderPlatform* recorder = nullptr;
 };
 
 } // namespace tav
