@@ -2,7 +2,8 @@
 // alerts into a PNG file so anyone can look at what TAV shows without a display:
 //   QT_QPA_PLATFORM=offscreen tav_screenshot [--scheme dark|light] [--view VIEW]
 //       [--size WIDTHxHEIGHT] [--starter] OUTPUT.png
-// VIEW is main-window (the default), folder-name-sheet or delete-folder-alert; the
+// VIEW is main-window (the default), folder-name-sheet, delete-folder-alert or
+// recorder-states (the recorder controls in their states); the
 // scheme (default light) is the one everything is drawn in; the size is the main
 // window's (default 1180x800); --starter applies the Starter preset first.
 // It runs on fresh temporary data and configuration directories, never the user's.
@@ -14,6 +15,7 @@
 #include "TAV/windows/ContentView.h"
 #include "TAV/windows/FolderNameDialog.h"
 #include "platform/linux/LinuxDesktop.h"
+#include "RecorderStrip.h"
 
 #include <QApplication>
 #include <QDir>
@@ -91,6 +93,7 @@ int main(int argc, char** argv)
     QCoreApplication::processEvents();
     // The sheets and alerts open over the main window, as they do in the application.
     std::unique_ptr<QDialog> dialog;
+    std::unique_ptr<QWidget> recorderStrip;
     if (view == QLatin1String("folder-name-sheet")) {
         dialog = std::make_unique<tav::FolderNameDialog>(*application.controller(), dark, QStringLiteral("New Folder"),
             QStringLiteral("Create"), QString(), [](const QString&) { return std::optional<QString>(); }, window);
@@ -101,11 +104,13 @@ int main(int argc, char** argv)
         folder.name = QStringLiteral("<b>R&D</b>");
         dialog = std::make_unique<tav::AlertDialog>(
             tav::contentAlertContent(tav::ContentAlert::deleteFolder(folder), 0), dark, window);
+    } else if (view == QLatin1String("recorder-states")) {
+        recorderStrip = tav::tools::makeRecorderStrip(dark);
     } else if (view != QLatin1String("main-window")) {
         std::fprintf(stderr, "tav_screenshot: no view named %s\n", qPrintable(view));
         return 2;
     }
-    QWidget* shown = window;
+    QWidget* shown = recorderStrip ? recorderStrip.get() : window;
     if (dialog) {
         dialog->open();
         QCoreApplication::sendPostedEvents();
