@@ -2,23 +2,25 @@
 // alerts into a PNG file so anyone can look at what TAV shows without a display:
 //   QT_QPA_PLATFORM=offscreen tav_screenshot [--scheme dark|light] [--view VIEW]
 //       [--size WIDTHxHEIGHT] [--starter] [--in-folder] [--state STATE] OUTPUT.png
-// VIEW is main-window (the default), folder-name-sheet, delete-folder-alert, or one
-// card on the virtual desktop in the state STATE (--state): status-card (listening,
-// paused, access-required, storage-warning, storage-error) or login-card (disabled,
+// VIEW is main-window (the default), folder-name-sheet, delete-folder-alert,
+// recorder-states (the recorder controls in their states), or one card on the
+// virtual desktop in the state STATE (--state): status-card (listening, paused,
+// access-required, storage-warning, storage-error) or login-card (disabled,
 // enabled, approval, error); the
 // scheme (default light) is the one everything is drawn in; the size is the main
 // window's (default 1180x800); --starter applies the Starter preset first; --in-folder opens
 // the first folder.
 // It runs on fresh temporary data and configuration directories, never the user's.
 
+#include "RecorderStrip.h"
+#include "TAV/controller/LaunchAtLoginManager.h"
 #include "TAV/controller/TAVController.h"
 #include "TAV/shell/TavimoApp.h"
+#include "TAV/storage/ShortcutFolderStore.h"
 #include "TAV/windows/AlertDialog.h"
 #include "TAV/windows/ContentAlert.h"
 #include "TAV/windows/ContentView.h"
 #include "TAV/windows/FolderNameDialog.h"
-#include "TAV/controller/LaunchAtLoginManager.h"
-#include "TAV/storage/ShortcutFolderStore.h"
 #include "TAV/windows/SurfaceFrame.h"
 #include "platform/linux/LinuxDesktop.h"
 #include "platform/sim/SimLoginItemService.h"
@@ -187,6 +189,7 @@ int main(int argc, char** argv)
     QCoreApplication::processEvents();
     // The sheets and alerts open over the main window, as they do in the application.
     std::unique_ptr<QDialog> dialog;
+    std::unique_ptr<QWidget> recorderStrip;
     if (view == QLatin1String("folder-name-sheet")) {
         dialog = std::make_unique<tav::FolderNameDialog>(*application.controller(), dark, QStringLiteral("New Folder"),
             QStringLiteral("Create"), QString(), [](const QString&) { return std::optional<QString>(); }, window);
@@ -197,11 +200,13 @@ int main(int argc, char** argv)
         folder.name = QStringLiteral("<b>R&D</b>");
         dialog = std::make_unique<tav::AlertDialog>(
             tav::contentAlertContent(tav::ContentAlert::deleteFolder(folder), 0), dark, window);
+    } else if (view == QLatin1String("recorder-states")) {
+        recorderStrip = tav::tools::makeRecorderStrip(dark);
     } else if (view != QLatin1String("main-window")) {
         std::fprintf(stderr, "tav_screenshot: no view named %s\n", qPrintable(view));
         return 2;
     }
-    QWidget* shown = window;
+    QWidget* shown = recorderStrip ? recorderStrip.get() : window;
     if (dialog) {
         dialog->open();
         QCoreApplication::sendPostedEvents();

@@ -58,6 +58,15 @@ inline constexpr ShortcutModifiers ShortcutModifiers::command{8};
 inline constexpr ShortcutModifiers ShortcutModifiers::function{16};
 inline constexpr ShortcutModifiers ShortcutModifiers::hyper{15};
 
+/// What the recorder knows of the modifiers during one recording: those held now and every one
+/// held since the last full release.
+struct ModifierOnlyCaptureState {
+    ShortcutModifiers liveModifiers;
+    ShortcutModifiers accumulatedModifiers;
+
+    bool operator==(const ModifierOnlyCaptureState&) const = default;
+};
+
 /// How a keyboard trigger is read.
 struct ShortcutTriggerInterpretation {
     enum class Kind { literal, sectionAsHyper, unsupported };

@@ -13,6 +13,7 @@
 #include "TAV/windows/ContentView.h"
 #include "TAV/windows/FolderNameDialog.h"
 #include "platform/linux/LinuxDesktop.h"
+#include "platform/linux/LinuxRecorderPlatform.h"
 #include "platform/linux/TerminationSignals.h"
 
 #include <QAction>
@@ -193,7 +194,11 @@ void TavimoApp::openMainWindow()
         installCommands(*m_mainWindow, [this] { showHelpPanel(); });
         // Its first appearance is one of the engine's start triggers.
         m_contentView = new ContentView(*m_controller,
-            WindowServices{m_platform.scheduler, m_platform.workspace, *m_launchAtLogin, m_dark},
+            WindowServices{.scheduler = m_platform.scheduler,
+                .workspace = m_platform.workspace,
+                .launchAtLogin = *m_launchAtLogin,
+                .dark = m_dark,
+                .recorder = m_recorderPlatform},
             m_mainWindow.get());
         m_mainWindow->setCentralWidget(m_contentView);
     }
@@ -228,6 +233,9 @@ int TavimoApp::main(int argc, char** argv)
     });
     TavimoApp application(desktop.platform(), desktop.loginItems(), desktop.privacySettings(),
         {QCoreApplication::arguments(), QSystemTrayIcon::isSystemTrayAvailable()});
+    // The recorders' taps see the input of TAV's own windows.
+    platform::LinuxRecorderPlatform recorder(desktop.platform().scheduler, [] { QApplication::beep(); });
+    application.setRecorderPlatform(recorder.services());
     if (instance)
         application.listenForReopen(*instance);
     application.launch();

@@ -9,6 +9,7 @@
 #include "platform/LoginItemService.h"
 #include "platform/Platform.h"
 #include "platform/PrivacySettings.h"
+#include "platform/RecorderPlatform.h"
 
 #include <QMainWindow>
 #include <QObject>
@@ -57,6 +58,8 @@ public:
     TavimoApp(platform::Platform platform, platform::LoginItemService& loginItems,
         platform::PrivacySettings& privacySettings, Options options, QObject* parent = nullptr);
     ~TavimoApp() override;
+    /// The recorders' services, handed to the windows; set before the window first opens.
+    void setRecorderPlatform(platform::RecorderPlatform& recorder) { m_recorderPlatform = &recorder; }
 
     /// Launches: decides whether this is a silent login-item launch, puts the item into the tray,
     /// then shows the main window or keeps it hidden.
@@ -110,6 +113,7 @@ private:
     /// The colour scheme, read at start and again when the application's palette changes.
     bool m_dark = false;
     bool m_running = false;
+    platform::RecorderPlatform* m_recorderPlatform = nullptr;
 };
 
 } // namespace tav

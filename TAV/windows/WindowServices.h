@@ -10,6 +10,7 @@ class ApplicationMetadataCache;
 class LaunchAtLoginManager;
 
 namespace platform {
+struct RecorderPlatform;
 class Scheduler;
 class Workspace;
 } // namespace platform
@@ -22,6 +23,8 @@ struct WindowServices {
     bool dark = false;
     /// Application names and icons, shared with the editor; without one rows show the stored names.
     ApplicationMetadataCache* applicationMetadata = nullptr;
+    /// What the shortcut recorders record through; absent where nothing records.
+    platform::RecorderPlatform* recorder = nullptr;
 };
 
 } // namespace tav

@@ -29,6 +29,13 @@ platform::Platform VirtualDesktop::platform()
         platform::DesktopVocabulary::macOS()};
 }
 
+platform::RecorderPlatform VirtualDesktop::recorderPlatform()
+{
+    return {m_scheduler, m_input, m_input,
+        [this] { return m_input.modifierFlags(platform::EventSourceState::combinedSession); },
+        [this] { return m_input.pointer(); }, [this] { ++m_beepCount; }};
+}
+
 void VirtualDesktop::play(const QString& script)
 {
     using Kind = InputScript::Step::Kind;

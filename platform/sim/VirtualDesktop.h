@@ -9,6 +9,7 @@
 // it is destroyed last.
 
 #include "platform/Platform.h"
+#include "platform/RecorderPlatform.h"
 #include "platform/sim/InputScript.h"
 #include "platform/sim/ManualScheduler.h"
 #include "platform/sim/VirtualAudioOutput.h"
@@ -30,6 +31,9 @@ public:
     VirtualDesktop& operator=(const VirtualDesktop&) = delete;
 
     platform::Platform platform();
+    /// The recorder's services over this desktop; its beeps are counted.
+    platform::RecorderPlatform recorderPlatform();
+    int beepCount() const { return m_beepCount; }
 
     ManualScheduler& scheduler() { return m_scheduler; }
     VirtualWorkspace& workspace() { return m_workspace; }
@@ -55,6 +59,7 @@ private:
     VirtualInputSources m_inputSources;
     VirtualAudioOutput m_audio;
     qint32 m_finder = 0;
+    int m_beepCount = 0;
 };
 
 } // namespace tav::sim

@@ -104,7 +104,9 @@ std::optional<QString> violation(const QString& file, const QString& header, boo
             // The engine is reached through its interface only.
             return *target == Layer::model || *target == Layer::storage || *target == Layer::controller
                 || (*target == Layer::windows && *layer == Layer::windows) || *target == Layer::platform
-                || header == QLatin1String("TAV/engine/GlobalShortcutEngineInterface.h");
+                || header == QLatin1String("TAV/engine/GlobalShortcutEngineInterface.h")
+                // The recorder screens TAV's own events by the engine's marker.
+                || (*layer == Layer::windows && header == QLatin1String("TAV/engine/SyntheticEventMarker.h"));
         case Layer::shell:
             return *target != Layer::platformSim;
         }

@@ -1,0 +1,279 @@
+#include "platform/linux/InProcessEventTaps.h"
+
+#include "platform/ModifierKeys.h"
+#include "platform/linux/LinuxKeyCodes.h"
+#include "platform/linux/QtKeyCodes.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+namespace tav::platform {
+
+namespace {
+
+// X11 and Wayland key codes are the kernel's plus 8.
+constexpr quint32 xkbKeyCodeOffset = 8;
+
+std::optional<qint64> buttonNumber(Qt::MouseButton button)
+{
+    switch (button) {
+    case Qt::LeftButton:
+        return 0;
+    case Qt::RightButton:
+        return 1;
+    case Qt::MiddleButton:
+        return 2;
+    case Qt::BackButton:
+        return 3;
+    case Qt::ForwardButton:
+        return 4;
+    default:
+        break;
+    }
+    // ExtraButton3 and up follow in order.
+    for (int n = 5; n < 32; ++n) {
+        if (button == Qt::MouseButton(Qt::ExtraButton3 << (n - 5)))
+            return n;
+    }
+    return std::nullopt;
+}
+
+InputEventType mouseType(qint64 button, bool down)
+{
+    if (button == 0)
+        return down ? InputEventType::leftMouseDown : InputEventType::leftMouseUp;
+    if (button == 1)
+        return down ? InputEventType::rightMouseDown : InputEventType::rightMouseUp;
+    return down ? InputEventType::otherMouseDown : InputEventType::otherMouseUp;
+}
+
+qint64 wholeLines(int& remainder, int eighths)
+{
+    remainder += eighths;
+    const qint64 lines = remainder / 120;
+    remainder -= int(lines * 120);
+    return lines;
+}
+
+} // namespace
+
+quint64 QtInputTranslator::flags() const
+{
+    quint64 word = 0;
+    for (qint64 code : m_heldModifierKeys) {
+        if (const ModifierKey* key = modifierKey(code))
+            word |= key->flag | key->deviceBit;
+    }
+    return word;
+}
+
+std::optional<InputEvent> QtInputTranslator::translate(const QEvent& event)
+{
+    InputEvent e;
+    switch (event.type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        const auto& key = static_cast<const QKeyEvent&>(event);
+        const bool down = event.type() == QEvent::KeyPress;
+        const quint32 scanCode = key.nativeScanCode();
+        const std::optional<qint64> code = scanCode >= xkbKeyCodeOffset
+            ? linuxinput::storedKeyCode(quint16(scanCode - xkbKeyCodeOffset))
+            : linuxinput::storedKeyCodeOfQtKey(key.key());
+        if (!code)
+            return std::nullopt;
+        e.keyCode = *code;
+        // The flags follow our own set of held keys, however the platform reports a modifier's own press.
+        if (modifierKey(*code)) {
+            if (down)
+                m_heldModifierKeys.insert(*code);
+            else
+                m_heldModifierKeys.remove(*code);
+            e.type = InputEventType::flagsChanged;
+        } else {
+            e.type = down ? InputEventType::keyDown : InputEventType::keyUp;
+            e.isAutorepeat = key.isAutoRepeat();
+        }
+        e.flags = flags();
+        return e;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease: {
+        const auto& mouse = static_cast<const QMouseEvent&>(event);
+        const std::optional<qint64> button = buttonNumber(mouse.button());
+        if (!button)
+            return std::nullopt;
+        e.type = mouseType(*button, event.type() != QEvent::MouseButtonRelease);
+        e.mouseButton = *button;
+        e.location = mouse.globalPosition();
+        e.flags = flags();
+        return e;
+    }
+    case QEvent::Wheel: {
+        const auto& wheel = static_cast<const QWheelEvent&>(event);
+        e.type = InputEventType::scrollWheel;
+        e.location = wheel.globalPosition();
+        e.flags = flags();
+        // Axis 1 is vertical (positive up), axis 2 horizontal (positive left), as in Qt.
+        if (!wheel.pixelDelta().isNull()) {
+            e.scrollIsContinuous = true;
+            e.scrollPointDeltaAxis1 = wheel.pixelDelta().y();
+            e.scrollPointDeltaAxis2 = wheel.pixelDelta().x();
+            e.scrollFixedDeltaAxis1 = wheel.pixelDelta().y();
+            e.scrollFixedDeltaAxis2 = wheel.pixelDelta().x();
+        } else {
+            e.scrollLineDeltaAxis1 = wholeLines(m_verticalRemainder, wheel.angleDelta().y());
+            e.scrollLineDeltaAxis2 = wholeLines(m_horizontalRemainder, wheel.angleDelta().x());
+            e.scrollFixedDeltaAxis1 = wheel.angleDelta().y() / 120.0;
+            e.scrollFixedDeltaAxis2 = wheel.angleDelta().x() / 120.0;
+        }
+        switch (wheel.phase()) {
+        case Qt::ScrollBegin:
+            e.scrollPhase = ScrollPhase::began;
+            break;
+        case Qt::ScrollUpdate:
+            e.scrollPhase = ScrollPhase::changed;
+            break;
+        case Qt::ScrollEnd:
+            e.scrollPhase = ScrollPhase::ended;
+            break;
+        case Qt::ScrollMomentum:
+            e.momentumPhase = MomentumPhase::continuing;
+            break;
+        case Qt::NoScrollPhase:
+            break;
+        }
+        return e;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+struct InProcessEventTaps::Record {
+    EventTypeMask mask = 0;
+    std::shared_ptr<const EventTapCallback> callback;
+    bool attached = false;
+    bool enabled = false;
+    bool valid = true;
+};
+
+namespace {
+
+class InProcessEventTap final : public EventTap {
+public:
+    InProcessEventTap(std::weak_ptr<std::vector<std::shared_ptr<InProcessEventTaps::Record>>> taps,
+        std::shared_ptr<InProcessEventTaps::Record> record)
+        : m_taps(std::move(taps))
+        , m_record(std::move(record))
+    {
+    }
+    ~InProcessEventTap() override { invalidate(); }
+
+    bool attach(const std::shared_ptr<Queue>& queue) override
+    {
+        // The filter runs on the main thread and answers at once: only the main queue can be served.
+        if (!m_record->valid || m_record->attached || !queue || !queue->isCurrent())
+            return false;
+        m_record->attached = true;
+        return true;
+    }
+    void setEnabled(bool enabled) override
+    {
+        if (m_record->valid)
+            m_record->enabled = enabled;
+    }
+    bool isEnabled() const override { return m_record->valid && m_record->enabled; }
+    void invalidate() override
+    {
+        if (!m_record->valid)
+            return;
+        m_record->valid = false;
+        m_record->enabled = false;
+        if (const auto taps = m_taps.lock())
+            std::erase(*taps, m_record);
+    }
+
+private:
+    std::weak_ptr<std::vector<std::shared_ptr<InProcessEventTaps::Record>>> m_taps;
+    std::shared_ptr<InProcessEventTaps::Record> m_record;
+};
+
+} // namespace
+
+InProcessEventTaps::InProcessEventTaps()
+    : m_taps(std::make_shared<std::vector<std::shared_ptr<Record>>>())
+{
+    // Always watching, so the held modifier keys are known when a tap is enabled.
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->installEventFilter(this);
+}
+
+InProcessEventTaps::~InProcessEventTaps() = default;
+
+std::unique_ptr<EventTap> InProcessEventTaps::createSessionTap(
+    TapPlacement placement, EventTypeMask mask, EventTapCallback callback)
+{
+    auto record = std::make_shared<Record>();
+    record->mask = mask;
+    record->callback = std::make_shared<const EventTapCallback>(std::move(callback));
+    if (placement == TapPlacement::head)
+        m_taps->insert(m_taps->begin(), record);
+    else
+        m_taps->push_back(record);
+    return std::make_unique<InProcessEventTap>(m_taps, record);
+}
+
+bool InProcessEventTaps::anyEnabled(InputEventType type) const
+{
+    return std::any_of(m_taps->begin(), m_taps->end(),
+        [&](const auto& tap) { return tap->attached && tap->enabled && maskContains(tap->mask, type); });
+}
+
+bool InProcessEventTaps::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        // While a tap takes keys, no menu shortcut of TAV's fires before it sees them: the key
+        // arrives as a plain key press instead.
+        if (anyEnabled(InputEventType::keyDown)) {
+            event->accept();
+            return true;
+        }
+        return false;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+    case QEvent::Wheel:
+        break;
+    default:
+        return QObject::eventFilter(watched, event);
+    }
+    // Input reaches a window first and only then its widgets: taking it at the window sees each
+    // event once and swallows it before any widget does.
+    if (!watched->isWindowType())
+        return false;
+    std::optional<InputEvent> translated = m_translator.translate(*event);
+    if (!translated)
+        return false;
+    // A copy: a callback may remove or add taps.
+    const std::vector<std::shared_ptr<Record>> chain = *m_taps;
+    for (const auto& tap : chain) {
+        if (!tap->valid || !tap->attached || !tap->enabled || !maskContains(tap->mask, translated->type))
+            continue;
+        const std::shared_ptr<const EventTapCallback> callback = tap->callback;
+        if ((*callback)(*translated) == TapDecision::swallow) {
+            event->accept();
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace tav::platform
