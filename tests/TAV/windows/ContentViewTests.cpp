@@ -2,22 +2,18 @@
 // the Add menu, the folder-name sheet and its capture session, the alerts and
 // the operations they confirm, navigation, appearance and closing.
 
-#include "TAV/controller/LaunchAtLoginManager.h"
 #include "TAV/windows/AlertDialog.h"
-#include "TAV/windows/ContentView.h"
 #include "TAV/windows/FolderNameDialog.h"
 #include "TAV/windows/LineLimitedLabel.h"
 #include "TAV/windows/ShortcutWorkspace.h"
 #include "TAV/windows/SurfaceFrame.h"
 #include "TAV/windows/WorkspaceListModel.h"
 #include "TAV/windows/WorkspaceListView.h"
-#include "platform/sim/SimLoginItemService.h"
-#include "support/OperationsFixture.h"
+#include "support/WindowFixture.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMainWindow>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -34,35 +30,8 @@ QString shownToolTip(const QWidget& widget)
     return Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip;
 }
 
-class ContentViewTest : public OperationsTest {
+class ContentViewTest : public WindowTest {
 protected:
-    /// The window over a started controller with `folders` and `bindings`, shown.
-    ContentView& shown(const QList<ShortcutFolder>& folders = {}, const QList<ShortcutBinding>& bindings = {})
-    {
-        TAVController& c = started(folders, bindings);
-        return showWindow(c);
-    }
-
-    ContentView& showWindow(TAVController& c)
-    {
-        launchAtLogin
-            = std::make_unique<LaunchAtLoginManager>(loginItems, platform::DesktopVocabulary::macOS());
-        window = std::make_unique<QMainWindow>();
-        view = new ContentView(
-            c, WindowServices{desktop.scheduler(), desktop.workspace(), *launchAtLogin, false});
-        window->setCentralWidget(view);
-        window->resize(1180, 800);
-        window->show();
-        desktop.settle();
-        return *view;
-    }
-
-    void TearDown() override
-    {
-        window.reset();
-        OperationsTest::TearDown();
-    }
-
     ShortcutWorkspace& workspace() { return *view->workspace(); }
     QStringList rowNames()
     {
@@ -71,11 +40,6 @@ protected:
             names << row.name;
         return names;
     }
-
-    platform::SimLoginItemService loginItems;
-    std::unique_ptr<LaunchAtLoginManager> launchAtLogin;
-    std::unique_ptr<QMainWindow> window;
-    ContentView* view = nullptr;
 };
 
 TEST_F(ContentViewTest, TheAddMenuAtTheRootAndInsideAFolder)

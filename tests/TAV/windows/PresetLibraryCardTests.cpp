@@ -2,16 +2,12 @@
 // menu's face and items, and what choosing a preset, "Manage Presets…" and
 // "Clear Layout…" do.
 
-#include "TAV/controller/LaunchAtLoginManager.h"
 #include "TAV/windows/AlertDialog.h"
-#include "TAV/windows/ContentView.h"
 #include "TAV/windows/FolderNameDialog.h"
 #include "TAV/windows/PresetLibraryCard.h"
-#include "platform/sim/SimLoginItemService.h"
-#include "support/OperationsFixture.h"
+#include "support/WindowFixture.h"
 
 #include <QAction>
-#include <QMainWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -19,25 +15,8 @@
 namespace tav::test {
 namespace {
 
-class PresetLibraryCardTest : public OperationsTest {
+class PresetLibraryCardTest : public WindowTest {
 protected:
-    ContentView& window(TAVController& c)
-    {
-        launchAtLogin = std::make_unique<LaunchAtLoginManager>(loginItems, platform::DesktopVocabulary::macOS());
-        mainWindow = std::make_unique<QMainWindow>();
-        view = new ContentView(c, WindowServices{desktop.scheduler(), desktop.workspace(), *launchAtLogin, false});
-        mainWindow->setCentralWidget(view);
-        mainWindow->resize(1180, 800);
-        mainWindow->show();
-        desktop.settle();
-        return *view;
-    }
-    void TearDown() override
-    {
-        mainWindow.reset();
-        OperationsTest::TearDown();
-    }
-
     PresetLibraryCard& card() { return *view->presetLibraryCard(); }
     /// The menu as it opens: its item texts, "-" for the divider, "✓" before the checked one.
     QStringList items()
@@ -62,11 +41,6 @@ protected:
         ADD_FAILURE() << "no item " << qPrintable(text);
         return nullptr;
     }
-
-    platform::SimLoginItemService loginItems;
-    std::unique_ptr<LaunchAtLoginManager> launchAtLogin;
-    std::unique_ptr<QMainWindow> mainWindow;
-    ContentView* view = nullptr;
 };
 
 const QString manage = QStringLiteral("Manage Presets…");
@@ -75,7 +49,7 @@ const QString clear = QStringLiteral("Clear Layout…");
 TEST_F(PresetLibraryCardTest, AnEmptyLayoutAppliesAPresetAtOnce)
 {
     TAVController& c = started();
-    ContentView& v = window(c);
+    ContentView& v = showWindow(c);
     EXPECT_EQ(card().menuFace()->name(), QStringLiteral("Select preset"));
     EXPECT_EQ(items(), (QStringList{QStringLiteral("Starter"), QStringLiteral("Windows"), QStringLiteral("-"), manage}));
 
@@ -88,7 +62,7 @@ TEST_F(PresetLibraryCardTest, AnEmptyLayoutAppliesAPresetAtOnce)
 TEST_F(PresetLibraryCardTest, FoldersAloneOfferClearingAndEveryChoiceAsksFirst)
 {
     TAVController& c = started({namedFolder(QStringLiteral("Work"), 0)}, {});
-    ContentView& v = window(c);
+    ContentView& v = showWindow(c);
     EXPECT_EQ(card().menuFace()->name(), QStringLiteral("Select preset"));
     EXPECT_EQ(items().last(), clear);
 
@@ -110,7 +84,7 @@ TEST_F(PresetLibraryCardTest, TheStarterLayoutIsCheckedAndAnotherPresetReplacesI
 {
     TAVController& c = started();
     c.applyPreset(PresetOption::starter());
-    ContentView& v = window(c);
+    ContentView& v = showWindow(c);
     EXPECT_EQ(card().menuFace()->name(), QStringLiteral("Starter"));
     EXPECT_EQ(items(), (QStringList{QStringLiteral("✓ Starter"), QStringLiteral("Windows"), QStringLiteral("-"),
                            manage, clear}));
@@ -143,7 +117,7 @@ TEST_F(PresetLibraryCardTest, CustomPresetsFollowTheBuiltInsAndTheirNamesReadLit
     c.applyPreset(PresetOption::starter());
     c.savePreset(QStringLiteral("R&D"));
     c.savePreset(QStringLiteral("<b>Zeta</b>"));
-    ContentView& v = window(c);
+    ContentView& v = showWindow(c);
     // The last save matches the layout in place, so it is the active one.
     EXPECT_EQ(card().menuFace()->name(), QStringLiteral("Starter"));
     EXPECT_EQ(items(), (QStringList{QStringLiteral("✓ Starter"), QStringLiteral("Windows"), QStringLiteral("R&&D"),

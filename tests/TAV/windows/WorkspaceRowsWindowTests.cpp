@@ -2,19 +2,15 @@
 // virtual desktop: the switch shows what the controller published, a
 // double-click asks for the editor, and the row menus open the sheet and alerts.
 
-#include "TAV/controller/LaunchAtLoginManager.h"
 #include "TAV/windows/AlertDialog.h"
-#include "TAV/windows/ContentView.h"
 #include "TAV/windows/FolderNameDialog.h"
 #include "TAV/windows/ShortcutWorkspace.h"
 #include "TAV/windows/WorkspaceListModel.h"
 #include "TAV/windows/WorkspaceListView.h"
 #include "TAV/windows/WorkspaceRowActions.h"
-#include "platform/sim/SimLoginItemService.h"
-#include "support/OperationsFixture.h"
+#include "support/WindowFixture.h"
 
 #include <QLineEdit>
-#include <QMainWindow>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
@@ -22,27 +18,8 @@
 namespace tav::test {
 namespace {
 
-class WorkspaceRowsWindowTest : public OperationsTest {
+class WorkspaceRowsWindowTest : public WindowTest {
 protected:
-    ContentView& shown(const QList<ShortcutFolder>& folders, const QList<ShortcutBinding>& bindings)
-    {
-        TAVController& c = started(folders, bindings);
-        launchAtLogin = std::make_unique<LaunchAtLoginManager>(loginItems, platform::DesktopVocabulary::macOS());
-        window = std::make_unique<QMainWindow>();
-        view = new ContentView(c, WindowServices{desktop.scheduler(), desktop.workspace(), *launchAtLogin, false});
-        window->setCentralWidget(view);
-        window->resize(1180, 800);
-        window->show();
-        desktop.settle();
-        return *view;
-    }
-
-    void TearDown() override
-    {
-        window.reset();
-        OperationsTest::TearDown();
-    }
-
     WorkspaceListView& list() { return *view->workspace()->listView(); }
     int rowOf(const QUuid& id) { return *view->workspace()->listModel()->indexOf(id); }
     void click(int row, RowZone zone)
@@ -56,11 +33,6 @@ protected:
             texts << (action->isSeparator() ? QStringLiteral("—") : action->text());
         return texts;
     }
-
-    platform::SimLoginItemService loginItems;
-    std::unique_ptr<LaunchAtLoginManager> launchAtLogin;
-    std::unique_ptr<QMainWindow> window;
-    ContentView* view = nullptr;
 };
 
 TEST_F(WorkspaceRowsWindowTest, ARefusedToggleSpringsBackWithTheConflictOnTheStatusLine)
