@@ -77,35 +77,62 @@ BindingEditorState::StoredShortcuts::StoredShortcuts(QList<ShortcutBinding> bind
         const ShortcutBinding& binding = m_bindings[position];
         if (!binding.isEnabled)
             continue;
-        for (const ShortcutConflictKey& key : ShortcutConflictKey::keys(binding)) {
-            QList<qsizetype>& positions = m_positions[key];
+        const QList<ShortcutConflictKey> keys = ShortcutConflictKey::keys(binding);
+        if (keys.isEmpty())
+            continue;
+        Holders& holders = m_holders[withoutScope(keys.first())];
+        for (const ShortcutConflictKey& key : keys) {
+            const auto first = holders.first.constFind(key.scopeIdentifier);
+            if (first == holders.first.constEnd()) {
+                holders.first.insert(key.scopeIdentifier, position);
+                continue;
+            }
             // A stored scope may list one application twice.
-            if (positions.isEmpty() || positions.last() != position)
-                positions.append(position);
+            if (*first == position)
+                continue;
+            QList<qsizetype>& later = holders.later[key.scopeIdentifier];
+            if (later.isEmpty() || later.last() != position)
+                later.append(position);
         }
     }
+}
+
+ShortcutConflictKey BindingEditorState::StoredShortcuts::withoutScope(ShortcutConflictKey key)
+{
+    key.scopeIdentifier.clear();
+    return key;
 }
 
 std::optional<ShortcutBinding> BindingEditorState::StoredShortcuts::firstConflict(
     const QList<ShortcutConflictKey>& keys, const QUuid& excludedID) const
 {
-    std::optional<qsizetype> first;
+    if (keys.isEmpty())
+        return std::nullopt;
+    const auto holders = m_holders.constFind(withoutScope(keys.first()));
+    if (holders == m_holders.constEnd())
+        return std::nullopt;
+    std::optional<qsizetype> found;
+    const auto consider = [&](qsizetype position) {
+        // Positions come in ascending order: the first one not excluded is this key's answer.
+        if (found && position >= *found)
+            return true;
+        if (m_bindings[position].id == excludedID)
+            return false;
+        found = position;
+        return true;
+    };
     for (const ShortcutConflictKey& key : keys) {
-        const auto positions = m_positions.constFind(key);
-        if (positions == m_positions.constEnd())
+        const auto first = holders->first.constFind(key.scopeIdentifier);
+        if (first == holders->first.constEnd() || consider(*first))
             continue;
-        for (qsizetype position : *positions) {
-            if (first && position >= *first)
+        for (qsizetype position : holders->later.value(key.scopeIdentifier)) {
+            if (consider(position))
                 break;
-            if (m_bindings[position].id != excludedID) {
-                first = position;
-                break;
-            }
         }
     }
-    if (!first)
+    if (!found)
         return std::nullopt;
-    return m_bindings[*first];
+    return m_bindings[*found];
 }
 
 // MARK: FooterMessage

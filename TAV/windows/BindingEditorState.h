@@ -40,14 +40,25 @@ struct BindingEditorState {
 
         const QList<ShortcutBinding>& bindings() const { return m_bindings; }
         /// The first enabled shortcut, in list order, whose id is not `excludedID` and which
-        /// holds one of `keys`.
+        /// holds one of `keys` (the keys of one shortcut, as ShortcutConflictKey::keys makes them).
         std::optional<ShortcutBinding> firstConflict(
             const QList<ShortcutConflictKey>& keys, const QUuid& excludedID) const;
 
     private:
+        /// The enabled shortcuts holding the keys of one trigger and activation, by scope
+        /// identifier: the keys of one shortcut share their trigger, so it is hashed once per
+        /// shortcut, not once per application.
+        struct Holders {
+            QHash<QString, qsizetype> first;
+            /// Ascending; only for keys that more than one shortcut holds, which stored data may carry.
+            QHash<QString, QList<qsizetype>> later;
+        };
+
+        /// The key's trigger and activation, with no scope.
+        static ShortcutConflictKey withoutScope(ShortcutConflictKey key);
+
         QList<ShortcutBinding> m_bindings;
-        /// Ascending positions of the enabled shortcuts holding each key.
-        QHash<ShortcutConflictKey, QList<qsizetype>> m_positions;
+        QHash<ShortcutConflictKey, Holders> m_holders;
     };
 
     /// The message line above the footer's buttons.
