@@ -5,7 +5,6 @@
 
 #include <QSet>
 
-#include <algorithm>
 #include <utility>
 
 namespace tav {
