@@ -233,8 +233,10 @@ int TavimoApp::main(int argc, char** argv)
     });
     TavimoApp application(desktop.platform(), desktop.loginItems(), desktop.privacySettings(),
         {QCoreApplication::arguments(), QSystemTrayIcon::isSystemTrayAvailable()});
-    // The recorders' taps see the input of TAV's own windows.
-    platform::LinuxRecorderPlatform recorder(desktop.platform().scheduler, [] { QApplication::beep(); });
+    // The recorders record through the global input when its access is granted, else through the
+    // input of TAV's own windows.
+    platform::LinuxRecorderPlatform recorder(
+        desktop.platform().scheduler, [] { QApplication::beep(); }, &desktop.input());
     application.setRecorderPlatform(recorder.services());
     if (instance)
         application.listenForReopen(*instance);

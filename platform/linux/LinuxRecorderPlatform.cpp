@@ -13,10 +13,27 @@ quint64 LinuxRecorderPlatform::flagsOfQtModifiers(Qt::KeyboardModifiers modifier
         | (modifiers.testFlag(Qt::MetaModifier) ? EventFlag::command : 0);
 }
 
-LinuxRecorderPlatform::LinuxRecorderPlatform(Scheduler& scheduler, std::function<void()> beep)
-    : m_services{scheduler, m_taps, m_access,
-        [] { return flagsOfQtModifiers(QGuiApplication::queryKeyboardModifiers()); },
-        [] { return QPointF(QCursor::pos()); }, std::move(beep)}
+std::unique_ptr<EventTap> LinuxRecorderPlatform::ChosenTaps::createSessionTap(
+    TapPlacement placement, EventTypeMask mask, EventTapCallback callback)
+{
+    if (usesBackend())
+        return m_backend->createSessionTap(placement, mask, std::move(callback));
+    return m_inProcess.createSessionTap(placement, mask, std::move(callback));
+}
+
+LinuxRecorderPlatform::LinuxRecorderPlatform(
+    Scheduler& scheduler, std::function<void()> beep, LinuxInput* backend)
+    : m_chosenTaps(m_taps, backend)
+    , m_backend(backend)
+    , m_services{scheduler, m_chosenTaps, m_access,
+          [this] {
+              // Qt's keyboard state knows only what reached TAV's windows; the backend knows every
+              // keyboard's.
+              if (m_chosenTaps.usesBackend())
+                  return m_backend->modifierFlags(EventSourceState::combinedSession);
+              return flagsOfQtModifiers(QGuiApplication::queryKeyboardModifiers());
+          },
+          [] { return QPointF(QCursor::pos()); }, std::move(beep)}
 {
 }
 
