@@ -10,6 +10,7 @@
 #include "TAV/shell/HelpPanel.h"
 #include "TAV/shell/SingleInstance.h"
 #include "TAV/windows/AlertDialog.h"
+#include "TAV/windows/ApplicationMetadataCache.h"
 #include "TAV/windows/ContentView.h"
 #include "TAV/windows/FolderNameDialog.h"
 #include "platform/linux/LinuxDesktop.h"
@@ -129,6 +130,7 @@ TavimoApp::~TavimoApp()
 {
     // The window goes before the controller and the Open at Login manager it shows.
     m_mainWindow.reset();
+    m_applicationMetadata.reset();
     m_launchAtLogin.reset();
     m_refresher.reset();
     m_controller.reset();
@@ -147,6 +149,9 @@ void TavimoApp::launch()
         AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
     m_delegate.applicationWillFinishLaunching();
     m_launchAtLogin = std::make_unique<LaunchAtLoginManager>(m_loginItems, m_platform.vocabulary);
+    if (m_options.applicationBundles)
+        m_applicationMetadata = std::make_unique<ApplicationMetadataCache>(
+            m_platform.scheduler, m_platform.workspace, *m_options.applicationBundles);
     m_controller = std::make_shared<TAVController>(makeEngine(m_platform),
         TAVControllerServices{
             .scheduler = m_platform.scheduler,
@@ -193,7 +198,8 @@ void TavimoApp::openMainWindow()
         installCommands(*m_mainWindow, [this] { showHelpPanel(); });
         // Its first appearance is one of the engine's start triggers.
         m_contentView = new ContentView(*m_controller,
-            WindowServices{m_platform.scheduler, m_platform.workspace, *m_launchAtLogin, m_dark},
+            WindowServices{m_platform.scheduler, m_platform.workspace, *m_launchAtLogin, m_dark,
+                m_applicationMetadata.get()},
             m_mainWindow.get());
         m_mainWindow->setCentralWidget(m_contentView);
     }
@@ -227,7 +233,7 @@ int TavimoApp::main(int argc, char** argv)
         box->open();
     });
     TavimoApp application(desktop.platform(), desktop.loginItems(), desktop.privacySettings(),
-        {QCoreApplication::arguments(), QSystemTrayIcon::isSystemTrayAvailable()});
+        {QCoreApplication::arguments(), QSystemTrayIcon::isSystemTrayAvailable(), &desktop.applicationBundles()});
     if (instance)
         application.listenForReopen(*instance);
     application.launch();
