@@ -39,6 +39,9 @@ screenshots: build
 	  QT_QPA_PLATFORM=offscreen $(BUILD)/tools/tav_screenshot --scheme $$scheme --size $$size --starter --in-folder \
 	    $(BUILD)/screenshots/main-window-$$size-starter-folder-$$scheme.png || exit 1; done; done
 	@for scheme in dark light; do \
+	  QT_QPA_PLATFORM=offscreen $(BUILD)/tools/tav_screenshot --scheme $$scheme --shortcuts 2000 \
+	    $(BUILD)/screenshots/main-window-2000-middle-$$scheme.png || exit 1; done
+	@for scheme in dark light; do \
 	  for state in listening paused access-required storage-warning storage-error; do \
 	    QT_QPA_PLATFORM=offscreen $(BUILD)/tools/tav_screenshot --scheme $$scheme --view status-card --state $$state \
 	      $(BUILD)/screenshots/status-card-$$state-$$scheme.png || exit 1; done; \

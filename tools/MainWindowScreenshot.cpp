@@ -1,7 +1,7 @@
 // Renders the main window, as the application opens it, or one of its sheets and
 // alerts into a PNG file so anyone can look at what TAV shows without a display:
 //   QT_QPA_PLATFORM=offscreen tav_screenshot [--scheme dark|light] [--view VIEW]
-//       [--size WIDTHxHEIGHT] [--starter] [--in-folder] [--state STATE] OUTPUT.png
+//       [--size WIDTHxHEIGHT] [--starter] [--in-folder] [--state STATE] [--shortcuts N] OUTPUT.png
 // VIEW is main-window (the default), folder-name-sheet, delete-folder-alert,
 // recorder-states (the recorder controls in their states), or one card on the
 // virtual desktop in the state STATE (--state): status-card (listening, paused,
@@ -9,14 +9,15 @@
 // enabled, approval, error); the
 // scheme (default light) is the one everything is drawn in; the size is the main
 // window's (default 1180x800); --starter applies the Starter preset first; --in-folder opens
-// the first folder.
+// the first folder; --shortcuts N starts with N mixed shortcuts and scrolls the page to its
+// middle.
 // It runs on fresh temporary data and configuration directories, never the user's.
 
-#include "RecorderStrip.h"
 #include "TAV/controller/LaunchAtLoginManager.h"
 #include "TAV/controller/TAVController.h"
 #include "TAV/shell/TavimoApp.h"
 #include "TAV/storage/ShortcutFolderStore.h"
+#include "TAV/storage/ShortcutStore.h"
 #include "TAV/windows/AlertDialog.h"
 #include "TAV/windows/ContentAlert.h"
 #include "TAV/windows/ContentView.h"
@@ -25,11 +26,15 @@
 #include "platform/linux/LinuxDesktop.h"
 #include "platform/sim/SimLoginItemService.h"
 #include "platform/sim/VirtualDesktop.h"
+#include "support/MixedShortcuts.h"
+#include "RecorderStrip.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -125,6 +130,7 @@ int main(int argc, char** argv)
     // Opens the first folder, to show its shortcut rows.
     bool inFolder = false;
     QString state;
+    int shortcutCount = 0;
     QSize size(1180, 800);
     const QStringList arguments = app.arguments();
     for (qsizetype i = 1; i < arguments.size(); ++i) {
@@ -144,6 +150,8 @@ int main(int argc, char** argv)
                     stderr, "tav_screenshot: the size is WIDTHxHEIGHT, not %s\n", qPrintable(arguments[i]));
                 return 2;
             }
+        } else if (argument == QLatin1String("--shortcuts") && i + 1 < arguments.size()) {
+            shortcutCount = qBound(0, arguments[++i].toInt(), 5000);
         } else if (argument == QLatin1String("--state") && i + 1 < arguments.size()) {
             state = arguments[++i];
         } else if ((argument == QLatin1String("--scheme") || argument == QLatin1String("--view"))
@@ -165,6 +173,8 @@ int main(int argc, char** argv)
     if (view == QLatin1String("status-card") || view == QLatin1String("login-card"))
         return renderCard(view, state, dark, output);
 
+    if (shortcutCount > 0)
+        tav::ShortcutStore().save(tav::test::mixedShortcuts(shortcutCount));
     // Links and folders are not opened from here.
     tav::platform::LinuxDesktop desktop([](const QUrl&) { return false; });
     tav::TavimoApp application(desktop.platform(), desktop.loginItems(), desktop.privacySettings(),
@@ -187,6 +197,14 @@ int main(int argc, char** argv)
     window->resize(size);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
+    if (shortcutCount > 0) {
+        if (auto* page = window->findChild<QScrollArea*>()) {
+            QScrollBar* bar = page->verticalScrollBar();
+            bar->setValue((bar->minimum() + bar->maximum()) / 2);
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    }
     // The sheets and alerts open over the main window, as they do in the application.
     std::unique_ptr<QDialog> dialog;
     std::unique_ptr<QWidget> recorderStrip;

@@ -10,6 +10,7 @@
 #include "TAV/shell/HelpPanel.h"
 #include "TAV/shell/SingleInstance.h"
 #include "TAV/windows/AlertDialog.h"
+#include "TAV/windows/ApplicationMetadataCache.h"
 #include "TAV/windows/ContentView.h"
 #include "TAV/windows/FolderNameDialog.h"
 #include "platform/linux/LinuxDesktop.h"
@@ -130,6 +131,7 @@ TavimoApp::~TavimoApp()
 {
     // The window goes before the controller and the Open at Login manager it shows.
     m_mainWindow.reset();
+    m_applicationMetadata.reset();
     m_launchAtLogin.reset();
     m_refresher.reset();
     m_controller.reset();
@@ -148,6 +150,9 @@ void TavimoApp::launch()
         AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
     m_delegate.applicationWillFinishLaunching();
     m_launchAtLogin = std::make_unique<LaunchAtLoginManager>(m_loginItems, m_platform.vocabulary);
+    if (m_options.applicationBundles)
+        m_applicationMetadata = std::make_unique<ApplicationMetadataCache>(
+            m_platform.scheduler, m_platform.workspace, *m_options.applicationBundles);
     m_controller = std::make_shared<TAVController>(makeEngine(m_platform),
         TAVControllerServices{
             .scheduler = m_platform.scheduler,
@@ -198,6 +203,7 @@ void TavimoApp::openMainWindow()
                 .workspace = m_platform.workspace,
                 .launchAtLogin = *m_launchAtLogin,
                 .dark = m_dark,
+                .applicationMetadata = m_applicationMetadata.get(),
                 .recorder = m_recorderPlatform},
             m_mainWindow.get());
         m_mainWindow->setCentralWidget(m_contentView);
@@ -232,7 +238,7 @@ int TavimoApp::main(int argc, char** argv)
         box->open();
     });
     TavimoApp application(desktop.platform(), desktop.loginItems(), desktop.privacySettings(),
-        {QCoreApplication::arguments(), QSystemTrayIcon::isSystemTrayAvailable()});
+        {QCoreApplication::arguments(), QSystemTrayIcon::isSystemTrayAvailable(), &desktop.applicationBundles()});
     // The recorders record through the global input when its access is granted, else through the
     // input of TAV's own windows.
     platform::LinuxRecorderPlatform recorder(

@@ -6,6 +6,7 @@
 #include "TAV/shell/TAVApplicationWindowHost.h"
 #include "TAV/shell/TAVMenuBarMenu.h"
 #include "TAV/shell/TAVWindowLifecycleCoordinator.h"
+#include "platform/ApplicationBundleReader.h"
 #include "platform/LoginItemService.h"
 #include "platform/Platform.h"
 #include "platform/PrivacySettings.h"
@@ -21,6 +22,7 @@
 
 namespace tav {
 
+class ApplicationMetadataCache;
 class ContentView;
 class LaunchAtLoginManager;
 class SingleInstance;
@@ -52,6 +54,9 @@ public:
         QStringList arguments;
         /// Whether the desktop has a tray for the menu-bar item.
         bool trayAvailable = false;
+        /// Reads the applications the workspace finds, for their names and icons in the windows;
+        /// without one the windows show the stored names. Must outlive the application.
+        const platform::ApplicationBundleReader* applicationBundles = nullptr;
     };
 
     /// `platform`, `loginItems` and `privacySettings` must outlive the application.
@@ -108,6 +113,8 @@ private:
     std::shared_ptr<TAVController> m_controller;
     std::shared_ptr<TAVRuntimeStateRefresher> m_refresher;
     std::unique_ptr<LaunchAtLoginManager> m_launchAtLogin;
+    // The one cache of the main window and the editor; it outlives the window.
+    std::unique_ptr<ApplicationMetadataCache> m_applicationMetadata;
     std::unique_ptr<QMainWindow> m_mainWindow;
     ContentView* m_contentView = nullptr;
     /// The colour scheme, read at start and again when the application's palette changes.

@@ -1,9 +1,9 @@
 #include "TAV/windows/ApplicationMetadataCache.h"
 
 #include "TAV/model/Identifiers.h"
+#include "platform/RegularFileReader.h"
 #include "platform/Scheduler.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QIcon>
 #include <QPointer>
@@ -27,17 +27,13 @@ QImage iconImage(const ApplicationMetadataCache::Resolution& resolution)
     return image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
-// Icon files are named by desktop entries from outside TAV: regular files only, of bounded size.
+// Icon files are named by desktop entries from outside TAV: regular files only, of bounded size,
+// opened without waiting on a FIFO.
 QByteArray iconFileBytes(const QString& path)
 {
-    const QFileInfo info(path);
-    if (!info.isAbsolute() || !info.isFile() || info.size() > ApplicationMetadataCache::maximumIconFileSize)
+    if (!QFileInfo(path).isAbsolute())
         return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return {};
-    return file.read(ApplicationMetadataCache::maximumIconFileSize + 1).left(
-        ApplicationMetadataCache::maximumIconFileSize);
+    return platform::readRegularFile(path, ApplicationMetadataCache::maximumIconFileSize).value_or(QByteArray());
 }
 
 } // namespace
@@ -129,9 +125,11 @@ ApplicationMetadataCache::Resolution ApplicationMetadataCache::resolve(const pla
     const platform::ApplicationBundleReader& reader, const QString& bundleIdentifier, const QString& displayName)
 {
     Resolution unavailable{bundleIdentifier, displayName, std::nullopt, {}, {}};
-    std::optional<QString> location = workspace.applicationLocation(bundleIdentifier);
+    // The record is shared by every spelling of the key, so the lookup uses the trimmed form too.
+    const QString identifier = bundleIdentifier.trimmed();
+    std::optional<QString> location = workspace.applicationLocation(identifier);
     std::optional<platform::ApplicationBundleInfo> bundle;
-    if (!location && bundleIdentifier.compare(QLatin1String(finderIdentifier), Qt::CaseInsensitive) == 0) {
+    if (!location && identifier.compare(QLatin1String(finderIdentifier), Qt::CaseInsensitive) == 0) {
         // The fixed place counts only when something is there.
         bundle = reader.openBundle(QString::fromLatin1(finderLocation));
         if (bundle)
@@ -140,7 +138,7 @@ ApplicationMetadataCache::Resolution ApplicationMetadataCache::resolve(const pla
         bundle = reader.openBundle(*location);
     }
     if (!location || !bundle || !bundle->bundleIdentifier
-        || bundle->bundleIdentifier->compare(bundleIdentifier, Qt::CaseInsensitive) != 0)
+        || bundle->bundleIdentifier->compare(identifier, Qt::CaseInsensitive) != 0)
         return unavailable;
 
     QString name;

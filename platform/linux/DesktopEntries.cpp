@@ -1,10 +1,12 @@
 #include "platform/linux/DesktopEntries.h"
 
-#include "platform/linux/RegularFileReader.h"
+#include "platform/RegularFileReader.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -85,6 +87,41 @@ QStringList localisedKeys(const QString& locale)
         keys << key(lang + QLatin1Char('@') + modifier);
     keys << key(lang);
     return keys;
+}
+
+// The desktop-file id of a file below `root`, or nothing when it is not an entry there.
+std::optional<QString> idBelow(const QString& root, const QString& path)
+{
+    if (!path.startsWith(root + QLatin1Char('/')) || !path.endsWith(QLatin1String(".desktop")))
+        return std::nullopt;
+    const QString relative = path.mid(root.size() + 1);
+    if (relative.count(QLatin1Char('/')) >= maximumDepth)
+        return std::nullopt;
+    QString id = relative.chopped(int(qstrlen(".desktop")));
+    id.replace(QLatin1Char('/'), QLatin1Char('-'));
+    if (id.isEmpty())
+        return std::nullopt;
+    return id;
+}
+
+// The first word of an Exec value: a quoted argument with its escapes, else up to the first blank.
+QString firstWord(const QString& exec)
+{
+    const QString line = exec.trimmed();
+    if (!line.startsWith(QLatin1Char('"')))
+        return line.section(QRegularExpression(QStringLiteral("\\s")), 0, 0);
+    QString word;
+    for (qsizetype i = 1; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (c == QLatin1Char('"'))
+            return word;
+        if (c == QLatin1Char('\\') && i + 1 < line.size())
+            word += line.at(++i);
+        else
+            word += c;
+    }
+    // An unclosed quote names nothing.
+    return {};
 }
 
 bool isTrue(const QHash<QString, QString>& keys, const char* key)
@@ -200,13 +237,8 @@ QHash<QString, QString> DesktopEntries::entryPaths() const
         int seen = 0;
         while (it.hasNext() && seen++ < maximumEntriesPerDirectory) {
             const QString path = it.next();
-            const QString relative = path.mid(root.size() + 1);
-            if (relative.count(QLatin1Char('/')) >= maximumDepth)
-                continue;
-            QString id = relative.chopped(int(qstrlen(".desktop")));
-            id.replace(QLatin1Char('/'), QLatin1Char('-'));
-            if (!id.isEmpty() && !paths.contains(id))
-                paths.insert(id, path);
+            if (const auto id = idBelow(root, path); id && !paths.contains(*id))
+                paths.insert(*id, path);
         }
     }
     return paths;
@@ -227,6 +259,28 @@ std::optional<DesktopEntry> DesktopEntries::entry(const QString& id) const
     if (it == paths.cend())
         return std::nullopt;
     return read(id, *it);
+}
+
+std::optional<DesktopEntry> DesktopEntries::entryAt(const QString& path) const
+{
+    if (!QDir::isAbsolutePath(path))
+        return std::nullopt;
+    const QString cleaned = QDir::cleanPath(path);
+    for (const QString& directory : m_directories)
+        if (const auto id = idBelow(QDir::cleanPath(directory), cleaned))
+            return read(*id, cleaned);
+    return std::nullopt;
+}
+
+std::optional<QString> DesktopEntries::executable(const DesktopEntry& entry)
+{
+    const QString program = entry.tryExec.trimmed().isEmpty() ? firstWord(entry.exec) : entry.tryExec.trimmed();
+    if (program.isEmpty())
+        return std::nullopt;
+    if (QDir::isAbsolutePath(program) || program.contains(QLatin1Char('/')))
+        return program;
+    const QString found = QStandardPaths::findExecutable(program);
+    return found.isEmpty() ? program : found;
 }
 
 QList<DesktopEntry> DesktopEntries::entries() const
@@ -263,7 +317,7 @@ std::optional<QString> DesktopEntries::idForWindowClass(const QString& windowCla
     m_byId.clear();
     m_fileManagers.clear();
     for (const DesktopEntry& entry : entries()) {
-        if (entry.type != QLatin1String("Application") || entry.hidden)
+        if (!entry.isApplication())
             continue;
         if (!entry.startupWMClass.isEmpty() && !m_byWindowClass.contains(entry.startupWMClass.toLower()))
             m_byWindowClass.insert(entry.startupWMClass.toLower(), entry.id);

@@ -32,6 +32,9 @@ struct DesktopEntry {
     bool hidden = false;
     bool noDisplay = false;
 
+    /// An application entry that is not hidden ("Hidden" means deleted; NoDisplay entries still run).
+    bool isApplication() const { return type == QLatin1String("Application") && !hidden; }
+
     bool operator==(const DesktopEntry&) const = default;
 };
 
@@ -60,6 +63,9 @@ public:
 
     /// The entry with that desktop-file id, compared exactly; absent when none is readable.
     std::optional<DesktopEntry> entry(const QString& id) const;
+    /// The entry at `path`, when `path` is a ".desktop" file below one of the directories; its id
+    /// comes from the path as in the lookup. Absent for any other path or an unreadable file.
+    std::optional<DesktopEntry> entryAt(const QString& path) const;
     /// Every readable entry, each id once, in no particular order.
     QList<DesktopEntry> entries() const;
 
@@ -73,6 +79,10 @@ public:
     /// Whether the entry found by the last idForWindowClass() scan is a file manager (its
     /// Categories name FileManager).
     bool isFileManager(const QString& id) const { return m_fileManagers.contains(id); }
+
+    /// The program an entry runs: TryExec, else the first word of Exec; looked up on $PATH unless
+    /// it is an absolute path. Absent when the entry names none.
+    static std::optional<QString> executable(const DesktopEntry& entry);
 
 private:
     /// id → path, the first directory winning.

@@ -6,6 +6,8 @@
 #include "platform/linux/X11FrontmostTracker.h"
 #include "platform/linux/XkbInputSources.h"
 
+#include <QFileInfo>
+
 namespace tav::platform {
 
 namespace {
@@ -56,6 +58,14 @@ void LinuxDesktop::followDesktop()
     });
     m_logind = std::make_unique<LogindSessionWatcher>(
         QDBusConnection::systemBus(), [this](WorkspaceNotice notice) { m_workspace.reportNotice(notice); });
+    // A package install adds, renames or removes entries in these; the cache forgets what it found.
+    QStringList applications;
+    for (const QString& directory : DesktopEntries::applicationDirectories())
+        if (QFileInfo(directory).isDir())
+            applications << directory;
+    m_applicationsWatcher = std::make_unique<QFileSystemWatcher>(applications);
+    QObject::connect(m_applicationsWatcher.get(), &QFileSystemWatcher::directoryChanged,
+        [this] { m_workspace.reportNotice(WorkspaceNotice::applicationsDidChange); });
     m_frontmost = frontmostTrackerForSession();
     if (m_frontmost)
         m_frontmost->start([this](const auto& application) { m_workspace.reportFrontmost(application); });

@@ -7,6 +7,7 @@
 #include "platform/Platform.h"
 #include "platform/PrivacySettings.h"
 #include "platform/SystemScheduler.h"
+#include "platform/linux/DesktopEntryBundleReader.h"
 #include "platform/linux/FileManagerService.h"
 #include "platform/linux/FrontmostApplicationTracker.h"
 #include "platform/linux/LinuxInput.h"
@@ -15,6 +16,8 @@
 #include "platform/linux/LogindSessionWatcher.h"
 #include "platform/linux/PulseAudioOutput.h"
 #include "platform/linux/XdgAutostartLoginItemService.h"
+
+#include <QFileSystemWatcher>
 
 namespace tav::platform {
 
@@ -40,11 +43,14 @@ public:
     Platform platform();
 
     /// Starts following the desktop: the frontmost application (X11, Sway or Hyprland), logind's
-    /// sleep and session changes, the file manager over D-Bus. Main thread, once.
+    /// sleep and session changes, the file manager over D-Bus, and the applications directories,
+    /// whose changes the workspace reports as applicationsDidChange. Main thread, once.
     void followDesktop();
 
     SystemScheduler& scheduler() { return m_scheduler; }
     LinuxWorkspace& workspace() { return m_workspace; }
+    /// The applications the workspace finds, read from their desktop entries.
+    const DesktopEntryBundleReader& applicationBundles() const { return m_applicationBundles; }
     /// Open at Login for the running executable.
     XdgAutostartLoginItemService& loginItems() { return m_loginItems; }
     LinuxPrivacySettings& privacySettings() { return m_privacySettings; }
@@ -53,6 +59,8 @@ public:
 private:
     SystemScheduler m_scheduler;
     LinuxWorkspace m_workspace;
+    DesktopEntryBundleReader m_applicationBundles;
+    std::unique_ptr<QFileSystemWatcher> m_applicationsWatcher;
     LinuxInput m_input;
     std::unique_ptr<InputSources> m_inputSources;
     PulseAudioOutput m_audio;

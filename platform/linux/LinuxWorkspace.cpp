@@ -1,15 +1,19 @@
 #include "platform/linux/LinuxWorkspace.h"
 
+#include "platform/linux/DesktopEntryBundleReader.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 
 namespace tav::platform {
 
-LinuxWorkspace::LinuxWorkspace(std::shared_ptr<Queue> mainQueue, UrlOpener openUrl, FolderShower showFolder)
+LinuxWorkspace::LinuxWorkspace(
+    std::shared_ptr<Queue> mainQueue, UrlOpener openUrl, FolderShower showFolder, DesktopEntries applications)
     : m_mainQueue(std::move(mainQueue))
     , m_openUrl(std::move(openUrl))
     , m_showFolder(std::move(showFolder))
+    , m_applications(std::move(applications))
     , m_self(std::make_shared<LinuxWorkspace*>(this))
 {
     if (!m_openUrl)
@@ -94,10 +98,17 @@ void LinuxWorkspace::removeObserver(ObserverId id)
 
 std::optional<QString> LinuxWorkspace::applicationLocation(const QString& bundleIdentifier) const
 {
-    if (bundleIdentifier.trimmed().compare(QLatin1String(fileManagerBundleIdentifier), Qt::CaseInsensitive)
-        != 0)
+    const QString id = bundleIdentifier.trimmed();
+    if (id.compare(QLatin1String(fileManagerBundleIdentifier), Qt::CaseInsensitive) == 0)
+        return DesktopEntryBundleReader::defaultFileManagerLocation();
+    // Ids are looked up among the entries, never made into a path.
+    const std::optional<DesktopEntry> entry = m_applications.entry(id);
+    if (!entry)
         return std::nullopt;
-    return QDir::homePath();
+    const auto bundle = DesktopEntryBundleReader::bundleInfo(*entry, {});
+    if (!bundle || !bundle->executableIsExecutable)
+        return std::nullopt;
+    return entry->path;
 }
 
 void LinuxWorkspace::openApplication(

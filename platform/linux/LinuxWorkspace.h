@@ -5,6 +5,7 @@
 
 #include "platform/Scheduler.h"
 #include "platform/Workspace.h"
+#include "platform/linux/DesktopEntries.h"
 
 #include <functional>
 #include <map>
@@ -25,7 +26,9 @@ public:
     static constexpr const char* fileManagerBundleIdentifier = "com.apple.finder";
 
     /// Completions and notices run on `mainQueue`. Without `showFolder` folders go to `openUrl`.
-    explicit LinuxWorkspace(std::shared_ptr<Queue> mainQueue, UrlOpener openUrl = {}, FolderShower showFolder = {});
+    /// Applications are looked up in `applications`.
+    explicit LinuxWorkspace(std::shared_ptr<Queue> mainQueue, UrlOpener openUrl = {}, FolderShower showFolder = {},
+        DesktopEntries applications = DesktopEntries());
     ~LinuxWorkspace() override;
     LinuxWorkspace(const LinuxWorkspace&) = delete;
     LinuxWorkspace& operator=(const LinuxWorkspace&) = delete;
@@ -42,8 +45,10 @@ public:
     ObserverId observeActivations(ActivationHandler handler) override;
     ObserverId observeNotices(NoticeHandler handler) override;
     void removeObserver(ObserverId id) override;
-    /// The file manager's "location" is the folder it shows first, the home folder; no other
-    /// application can be looked up.
+    /// The file manager's "location" is the folder it shows first, the home folder. Any other
+    /// identifier is a desktop-file id: the path of its entry, the first directory winning, when it
+    /// is an application that is not hidden and its program may run. Reads files: any thread but
+    /// the main one.
     std::optional<QString> applicationLocation(const QString& bundleIdentifier) const override;
     /// Opens a folder in the file manager, else through the URL opener; any other location reports
     /// false.
@@ -59,6 +64,7 @@ private:
     std::shared_ptr<Queue> m_mainQueue;
     UrlOpener m_openUrl;
     FolderShower m_showFolder;
+    const DesktopEntries m_applications;
     mutable std::mutex m_mutex;
     std::optional<RunningApplication> m_frontmost;
     ObserverId m_nextObserver = 1;

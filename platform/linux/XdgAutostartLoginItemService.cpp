@@ -1,7 +1,7 @@
 #include "platform/linux/XdgAutostartLoginItemService.h"
 
 #include "platform/linux/DesktopEntries.h"
-#include "platform/linux/RegularFileReader.h"
+#include "platform/RegularFileReader.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "platform/linux/RegularFileReader.h"
+#include "platform/RegularFileReader.h"
 
 #include <QFile>
 

@@ -1,0 +1,215 @@
+// The main window over a controller with 2000 mixed shortcuts on the offscreen
+// platform: building it and painting the first frame, opening a folder of all
+// of them and returning, the repaint after a toggle, and one toggle from the
+// switch's click to the repainted frame with its guarded save.
+
+#include "TAV/controller/LaunchAtLoginManager.h"
+#include "TAV/controller/TAVController.h"
+#include "TAV/model/ShortcutFolder.h"
+#include "TAV/windows/AlertDialog.h"
+#include "TAV/windows/ContentView.h"
+#include "TAV/windows/FolderNameDialog.h"
+#include "TAV/windows/ShortcutWorkspace.h"
+#include "TAV/windows/WorkspaceListModel.h"
+#include "TAV/windows/WorkspaceListView.h"
+#include "platform/sim/SimLoginItemService.h"
+#include "platform/sim/VirtualDesktop.h"
+#include "support/MixedShortcuts.h"
+#include "support/RecordingEngine.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMainWindow>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+using namespace tav;
+
+namespace {
+
+class NoPanes final : public platform::PrivacySettings {
+public:
+    void openPane(platform::PrivacySettingsPane) override { }
+};
+
+/// A started controller over 2000 shortcuts, at the root or all in one folder, and the window.
+struct Session {
+    explicit Session(bool inFolder)
+    {
+        QDir(QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/TAV")).removeRecursively();
+        QList<ShortcutBinding> shortcuts = test::mixedShortcuts(2000);
+        QList<ShortcutFolder> folders;
+        if (inFolder) {
+            ShortcutFolder everything;
+            everything.id = QUuid::createUuid();
+            everything.name = QStringLiteral("Everything");
+            folders << everything;
+            for (ShortcutBinding& b : shortcuts)
+                b.folderID = folders.first().id;
+        }
+        const ShortcutFolderStore folderStore;
+        folderStore.persistenceFile().ensureDirectory();
+        folderStore.persistenceFile().atomicWrite(
+            ShortcutFolderStore::encode(folders), folderStore.persistenceFile().fileURL());
+        ShortcutStore().save(shortcuts);
+        folder = inFolder ? std::optional<QUuid>(folders.first().id) : std::nullopt;
+        controller = std::make_unique<TAVController>(std::make_unique<test::RecordingEngine>(),
+            TAVControllerServices{
+                .scheduler = desktop.scheduler(),
+                .inputAccess = desktop.input(),
+                .workspace = desktop.workspace(),
+                .privacySettings = panes,
+                .vocabulary = platform::DesktopVocabulary::macOS(),
+                .userDefaults = settings,
+                .isApplicationRunning = [] { return true; },
+                .store = ShortcutStore(),
+                .folderStore = ShortcutFolderStore(),
+                .presetStore = ShortcutPresetStore(),
+                .finishPendingFolderDeletion = {},
+            });
+        controller->startIfNeeded();
+        desktop.settle();
+    }
+    ~Session()
+    {
+        window.reset();
+        controller.reset();
+    }
+
+    /// Builds the window and paints its first frame.
+    void show()
+    {
+        window = std::make_unique<QMainWindow>();
+        view = new ContentView(
+            *controller, WindowServices{desktop.scheduler(), desktop.workspace(), launchAtLogin, false});
+        window->setCentralWidget(view);
+        window->resize(1180, 800);
+        window->show();
+        desktop.settle();
+        frame();
+    }
+    /// Paints the window as it stands, synchronously.
+    void frame()
+    {
+        QPixmap pixmap = window->grab();
+        benchmark::DoNotOptimize(pixmap);
+    }
+
+    sim::VirtualDesktop desktop;
+    NoPanes panes;
+    QTemporaryDir settingsDir;
+    QSettings settings{settingsDir.filePath(QStringLiteral("TAV.ini")), QSettings::IniFormat};
+    platform::SimLoginItemService loginItems;
+    LaunchAtLoginManager launchAtLogin{loginItems, platform::DesktopVocabulary::macOS()};
+    std::unique_ptr<TAVController> controller;
+    std::unique_ptr<QMainWindow> window;
+    ContentView* view = nullptr;
+    std::optional<QUuid> folder;
+};
+
+void BM_BuildAndFirstFrame(benchmark::State& state)
+{
+    Session session(false);
+    for (auto _ : state) {
+        session.show();
+        state.PauseTiming();
+        session.window.reset();
+        session.desktop.settle();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BuildAndFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_OpenFolderOf2000(benchmark::State& state)
+{
+    Session session(true);
+    session.show();
+    for (auto _ : state) {
+        session.view->openFolder(*session.folder);
+        session.frame();
+        state.PauseTiming();
+        session.view->returnToRoot();
+        session.frame();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenFolderOf2000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ReturnFromFolderOf2000(benchmark::State& state)
+{
+    Session session(true);
+    session.show();
+    for (auto _ : state) {
+        state.PauseTiming();
+        session.view->openFolder(*session.folder);
+        session.frame();
+        state.ResumeTiming();
+        session.view->returnToRoot();
+        session.frame();
+    }
+}
+BENCHMARK(BM_ReturnFromFolderOf2000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/// After one toggle: the windows' answer to derivedStateChanged and the repainted frame.
+void BM_DerivedStateToFrame(benchmark::State& state)
+{
+    Session session(false);
+    session.show();
+    const QUuid id = session.controller->bindings().first().id;
+    bool enabled = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        session.controller->setShortcutEnabled(id, enabled);
+        enabled = !enabled;
+        session.frame();
+        state.ResumeTiming();
+        emit session.controller->derivedStateChanged();
+        session.frame();
+    }
+}
+BENCHMARK(BM_DerivedStateToFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/// One toggle end to end: the click on the first row's switch, the guarded save, the frame.
+void BM_ToggleEndToEnd(benchmark::State& state)
+{
+    Session session(false);
+    session.show();
+    WorkspaceListView& list = *session.view->workspace()->listView();
+    const QPoint switchFace = list.zoneCentre(0, int(RowZone::switchFace));
+    const bool before = session.controller->bindings().first().isEnabled;
+    for (auto _ : state) {
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, switchFace);
+        session.desktop.settle();
+        session.frame();
+    }
+    if (session.controller->bindings().first().isEnabled == before && state.iterations() % 2 == 1)
+        state.SkipWithError("the click did not toggle the shortcut");
+}
+BENCHMARK(BM_ToggleEndToEnd)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The stores write into a throw-away data directory, never the user's.
+    QTemporaryDir home;
+    if (!home.isValid()) {
+        std::fprintf(stderr, "no temporary directory\n");
+        return 1;
+    }
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
