@@ -120,3 +120,36 @@ TEST_F(WorkspaceRowsWindowTest, AFolderRowOpensOnAClickAndCountsItsShortcuts)
 
 } // namespace
 } // namespace tav::test
+
+namespace tav::test {
+namespace {
+
+TEST_F(WorkspaceRowsWindowTest, TheBadgeShowsOnExactlyTheTriggeredRowAndLeavesAfterItsTime)
+{
+    setPermissions(true, true);
+    const ShortcutBinding copy = keyShortcut(1, QStringLiteral("Copy"));
+    const ShortcutBinding paste = keyShortcut(2, QStringLiteral("Paste"));
+    shown({}, {copy, paste});
+    WorkspaceListModel& model = *view->workspace()->listModel();
+    QList<int> repainted;
+    QObject::connect(&model, &QAbstractItemModel::dataChanged, &model,
+        [&](const QModelIndex& from, const QModelIndex& to) {
+            for (int row = from.row(); row <= to.row(); ++row)
+                repainted.append(row);
+        });
+
+    engine->onBindingTriggered(paste.id);
+    desktop.settle();
+    EXPECT_EQ(model.lastTriggeredBindingID(), paste.id);
+    // Only the triggered row is drawn again, not the list.
+    EXPECT_EQ(repainted, QList<int>{rowOf(paste.id)});
+
+    desktop.advance(0.69);
+    EXPECT_EQ(model.lastTriggeredBindingID(), paste.id);
+    desktop.advance(0.02);
+    EXPECT_EQ(model.lastTriggeredBindingID(), std::nullopt);
+    EXPECT_EQ(repainted, (QList<int>{rowOf(paste.id), rowOf(paste.id)}));
+}
+
+} // namespace
+} // namespace tav::test
