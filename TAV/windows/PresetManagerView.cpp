@@ -505,7 +505,8 @@ QWidget* PresetManagerView::makeSaveCard()
     limitRow->addStretch(1);
     limitRow->addWidget(m_counter);
 
-    m_import = new QPushButton(QStringLiteral("Import Preset"), card);
+    // The leading space keeps the title off the icon.
+    m_import = new QPushButton(QStringLiteral(" Import Preset"), card);
     m_import->setObjectName(QStringLiteral("importPreset"));
     theme::styleButton(*m_import, theme::ButtonRole::plain, m_dark);
     m_import->setIcon(SymbolIcons::icon(QStringLiteral("square.and.arrow.down.on.square"), primary));
@@ -561,9 +562,14 @@ QWidget* PresetManagerView::makeSavedPresetsCard()
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setWidgetResizable(true);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->viewport()->setAutoFillBackground(false);
     m_rowsHolder = new QWidget(m_list);
-    m_rowsHolder->setAutoFillBackground(false);
+    // The rows lie on the card itself.
+    for (QWidget* layer : {static_cast<QWidget*>(m_list), m_list->viewport(), m_rowsHolder}) {
+        QPalette palette = layer->palette();
+        palette.setColor(QPalette::Window, Qt::transparent);
+        layer->setPalette(palette);
+        layer->setAutoFillBackground(false);
+    }
     m_rowsLayout = new QVBoxLayout(m_rowsHolder);
     m_rowsLayout->setContentsMargins(0, 1, 0, 1);
     m_rowsLayout->setSpacing(8);
