@@ -3,6 +3,7 @@
 //   QT_QPA_PLATFORM=offscreen tav_screenshot [--scheme dark|light] [--view VIEW]
 //       [--size WIDTHxHEIGHT] [--starter] [--in-folder] [--state STATE] [--shortcuts N] OUTPUT.png
 // VIEW is main-window (the default), folder-name-sheet, delete-folder-alert,
+// preset-manager-empty, preset-manager (several presets, the list scrolled), preset-error-alert,
 // recorder-states (the recorder controls in their states), or one card on the
 // virtual desktop in the state STATE (--state): status-card (listening, paused,
 // access-required, storage-warning, storage-error) or login-card (disabled,
@@ -22,6 +23,7 @@
 #include "TAV/windows/ContentAlert.h"
 #include "TAV/windows/ContentView.h"
 #include "TAV/windows/FolderNameDialog.h"
+#include "TAV/windows/PresetManagerView.h"
 #include "TAV/windows/SurfaceFrame.h"
 #include "platform/linux/LinuxDesktop.h"
 #include "platform/sim/SimLoginItemService.h"
@@ -31,6 +33,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QFile>
 #include <QFileInfo>
 #include <QScrollArea>
@@ -218,6 +223,44 @@ int main(int argc, char** argv)
         folder.name = QStringLiteral("<b>R&D</b>");
         dialog = std::make_unique<tav::AlertDialog>(
             tav::contentAlertContent(tav::ContentAlert::deleteFolder(folder), 0), dark, window);
+    } else if (view.startsWith(QLatin1String("preset-"))) {
+        // The sheet as "Manage Presets…" opens it; the rows are saved from the Starter layout.
+        tav::TAVController& controller = *application.controller();
+        if (view != QLatin1String("preset-manager-empty")) {
+            controller.applyPreset(tav::PresetOption::starter());
+            for (const QString& name : {QStringLiteral("<b>R&D</b> layout"), QStringLiteral("Work"),
+                     QStringLiteral("Gaming"), QStringLiteral("Writing"), QStringLiteral("Video editing")})
+                controller.savePreset(name);
+        }
+        application.contentView()->requestPresetManager();
+        QCoreApplication::processEvents();
+        tav::PresetManagerView* sheet = application.contentView()->presetManagerView();
+        if (!sheet) {
+            std::fprintf(stderr, "tav_screenshot: the preset manager did not open\n");
+            return 1;
+        }
+        sheet->list()->verticalScrollBar()->setValue(sheet->list()->verticalScrollBar()->maximum());
+        QWidget* shownSheet = sheet;
+        if (view == QLatin1String("preset-error-alert")) {
+            // A built-in preset's name is refused with the controller's sentence.
+            sheet->nameField()->setText(QStringLiteral("Starter"));
+            sheet->saveCurrentLayout();
+            QCoreApplication::processEvents();
+            if (sheet->alertDialog())
+                shownSheet = sheet->alertDialog();
+        } else if (view != QLatin1String("preset-manager") && view != QLatin1String("preset-manager-empty")) {
+            std::fprintf(stderr, "tav_screenshot: no view named %s\n", qPrintable(view));
+            return 2;
+        }
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QDir().mkpath(QFileInfo(output).absolutePath());
+        if (!shownSheet->grab().save(output, "PNG")) {
+            std::fprintf(stderr, "tav_screenshot: could not write %s\n", qPrintable(output));
+            return 1;
+        }
+        std::printf("%s\n", qPrintable(QFileInfo(output).absoluteFilePath()));
+        return 0;
     } else if (view == QLatin1String("recorder-states")) {
         recorderStrip = tav::tools::makeRecorderStrip(dark);
     } else if (view != QLatin1String("main-window")) {

@@ -8,7 +8,9 @@
 #include "TAV/windows/FolderNameDialog.h"
 #include "TAV/windows/FooterLinks.h"
 #include "TAV/windows/HeaderCard.h"
+#include "TAV/windows/PresetFileChooser.h"
 #include "TAV/windows/PresetLibraryCard.h"
+#include "TAV/windows/PresetManagerView.h"
 #include "TAV/windows/ShortcutWorkspace.h"
 #include "TAV/windows/SurfaceFrame.h"
 #include "TAV/windows/SystemStatusCard.h"
@@ -139,6 +141,12 @@ ContentView::~ContentView()
     // The sheets end their capture sessions as they go; they must go before the controller does.
     delete m_folderNameDialog.data();
     delete m_alertDialog.data();
+    delete m_presetManager.data();
+}
+
+PresetManagerView* ContentView::presetManagerView() const
+{
+    return m_presetManager;
 }
 
 void ContentView::setDark(bool dark)
@@ -337,8 +345,24 @@ void ContentView::presentSheets()
         const EditorRequest request = *std::exchange(m_state.editorRequest, std::nullopt);
         emit editorRequested(request);
     }
-    if (std::exchange(m_state.presetManagerPresented, false))
-        emit presetManagerRequested();
+    if (m_state.presetManagerPresented && !m_presetManager) {
+        if (!m_services.presetFileChooser && !m_ownPresetChooser)
+            m_ownPresetChooser = std::make_unique<DialogPresetFileChooser>();
+        PresetFileChooser& chooser
+            = m_services.presetFileChooser ? *m_services.presetFileChooser : *m_ownPresetChooser;
+        auto* sheet = new PresetManagerView(m_controller, m_services.scheduler, chooser, m_services.dark, this);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        connect(sheet, &QDialog::finished, this, [this, sheet] {
+            if (m_presetManager != sheet)
+                return;
+            m_state.presetManagerPresented = false;
+            m_presetManager.clear();
+        });
+        m_presetManager = sheet;
+        sheet->open();
+    } else if (!m_state.presetManagerPresented && m_presetManager) {
+        m_presetManager->reject();
+    }
 
     if (m_state.folderNameRequest && !m_folderNameDialog) {
         const FolderNameRequest request = *m_state.folderNameRequest;

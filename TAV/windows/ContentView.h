@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
 class QScrollArea;
 
 namespace tav {
@@ -20,6 +22,8 @@ class BackgroundModeCard;
 class FolderNameDialog;
 class FooterLinks;
 class HeaderCard;
+class PresetFileChooser;
+class PresetManagerView;
 class PresetLibraryCard;
 class ShortcutWorkspace;
 class SurfaceFrame;
@@ -75,6 +79,7 @@ public:
     WorkspaceRowActions* rowActions() const { return m_rowActions; }
     FolderNameDialog* folderNameDialog() const { return m_folderNameDialog; }
     AlertDialog* alertDialog() const { return m_alertDialog; }
+    PresetManagerView* presetManagerView() const;
     QScrollArea* scrollArea() const { return m_scroll; }
     /// The cards, for the layout's tests and the side-card issues that fill them.
     SurfaceFrame* headerCard() const { return m_header; }
@@ -93,8 +98,6 @@ public:
 signals:
     /// An editor request arrived; until the editor exists it opens nothing and is cleared.
     void editorRequested(const tav::EditorRequest& request);
-    /// The preset manager was asked for; until it exists nothing opens.
-    void presetManagerRequested();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -135,6 +138,9 @@ private:
     FooterLinks* m_footerLinks = nullptr;
     QPointer<FolderNameDialog> m_folderNameDialog;
     QPointer<AlertDialog> m_alertDialog;
+    QPointer<PresetManagerView> m_presetManager;
+    /// The application's choosers, made when the services bring none.
+    std::unique_ptr<PresetFileChooser> m_ownPresetChooser;
     QPointer<QWidget> m_watchedWindow;
 };
 

@@ -8,6 +8,7 @@ namespace tav {
 
 class ApplicationMetadataCache;
 class LaunchAtLoginManager;
+class PresetFileChooser;
 
 namespace platform {
 struct RecorderPlatform;
@@ -25,6 +26,8 @@ struct WindowServices {
     ApplicationMetadataCache* applicationMetadata = nullptr;
     /// What the shortcut recorders record through; absent where nothing records.
     platform::RecorderPlatform* recorder = nullptr;
+    /// Where the preset manager imports from and exports to; without one, the file dialogs.
+    PresetFileChooser* presetFileChooser = nullptr;
 };
 
 } // namespace tav

@@ -5,6 +5,7 @@
 #include "TAV/windows/AlertDialog.h"
 #include "TAV/windows/FolderNameDialog.h"
 #include "TAV/windows/PresetLibraryCard.h"
+#include "TAV/windows/PresetManagerView.h"
 #include "support/WindowFixture.h"
 
 #include <QAction>
@@ -122,9 +123,11 @@ TEST_F(PresetLibraryCardTest, CustomPresetsFollowTheBuiltInsAndTheirNamesReadLit
     EXPECT_EQ(card().menuFace()->name(), QStringLiteral("Starter"));
     EXPECT_EQ(items(), (QStringList{QStringLiteral("✓ Starter"), QStringLiteral("Windows"), QStringLiteral("R&&D"),
                            QStringLiteral("<b>Zeta</b>"), QStringLiteral("-"), manage, clear}));
-    QSignalSpy manager(&v, &ContentView::presetManagerRequested);
     item(manage)->trigger();
-    EXPECT_EQ(manager.count(), 1);
+    EXPECT_TRUE(v.state().presetManagerPresented);
+    ASSERT_NE(v.presetManagerView(), nullptr);
+    EXPECT_TRUE(v.presetManagerView()->isVisible());
+    v.presetManagerView()->reject();
     EXPECT_FALSE(v.state().presetManagerPresented);
 
     // After clearing, the face asks again.

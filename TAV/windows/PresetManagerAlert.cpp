@@ -1,0 +1,53 @@
+#include "TAV/windows/PresetManagerAlert.h"
+
+#include "TAV/model/Identifiers.h"
+
+namespace tav {
+
+PresetManagerAlert PresetManagerAlert::apply(PresetOption option)
+{
+    return PresetManagerAlert(std::move(option));
+}
+
+PresetManagerAlert PresetManagerAlert::remove(ShortcutPreset preset)
+{
+    return PresetManagerAlert(std::move(preset));
+}
+
+PresetManagerAlert PresetManagerAlert::error(QString message)
+{
+    return PresetManagerAlert(std::move(message));
+}
+
+QString PresetManagerAlert::id() const
+{
+    switch (kind()) {
+    case Kind::apply:
+        return QStringLiteral("apply.") + option()->id;
+    case Kind::remove:
+        return QStringLiteral("delete.") + uuidString(preset()->id);
+    case Kind::error:
+        return QStringLiteral("error.") + *message();
+    }
+    return {};
+}
+
+ContentAlertContent PresetManagerAlert::content() const
+{
+    switch (kind()) {
+    case Kind::apply:
+        return {QStringLiteral("Apply %1 Preset?").arg(option()->name),
+            QStringLiteral("This replaces the current shortcuts and folder layout. Your saved custom presets are not "
+                           "affected."),
+            QStringLiteral("Replace Layout"), true, true};
+    case Kind::remove:
+        return {QStringLiteral("Delete Preset?"),
+            QStringLiteral("\u201C%1\u201D will be removed from your saved presets.").arg(preset()->name),
+            QStringLiteral("Delete"), true, true};
+    case Kind::error:
+        return {QStringLiteral("Preset Error"), *message(), QStringLiteral("OK"), false, false};
+    }
+    return {};
+}
+
+} // namespace tav
