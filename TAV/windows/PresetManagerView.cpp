@@ -505,8 +505,10 @@ QWidget* PresetManagerView::makeSaveCard()
     limitRow->addStretch(1);
     limitRow->addWidget(m_counter);
 
-    // The leading space keeps the title off the icon.
+    // A style-sheet button puts its title right against its icon; the leading space is the gap,
+    // and the accessible name is the title alone.
     m_import = new QPushButton(QStringLiteral(" Import Preset"), card);
+    m_import->setAccessibleName(QStringLiteral("Import Preset"));
     m_import->setObjectName(QStringLiteral("importPreset"));
     theme::styleButton(*m_import, theme::ButtonRole::plain, m_dark);
     m_import->setIcon(SymbolIcons::icon(QStringLiteral("square.and.arrow.down.on.square"), primary));
