@@ -154,6 +154,8 @@ WorkspaceListView::Hit WorkspaceListView::hitAt(const QPoint& position) const
 
 std::pair<int, RowZone> WorkspaceListView::cardAt(const QPoint& position) const
 {
+    // A drop republishes the list inside the drag loop; the next drag event must meet the new rows.
+    const_cast<WorkspaceListView*>(this)->executeDelayedItemsLayout();
     const Hit hit = hitAt(position);
     if (hit.row < 0 || RowZone(hit.zone) == RowZone::none)
         return {-1, RowZone::none};
