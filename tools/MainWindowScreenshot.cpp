@@ -14,6 +14,7 @@
 // middle.
 // It runs on fresh temporary data and configuration directories, never the user's.
 
+#include "RecorderStrip.h"
 #include "TAV/controller/LaunchAtLoginManager.h"
 #include "TAV/controller/TAVController.h"
 #include "TAV/shell/TavimoApp.h"
@@ -22,6 +23,7 @@
 #include "TAV/windows/AlertDialog.h"
 #include "TAV/windows/ContentAlert.h"
 #include "TAV/windows/ContentView.h"
+#include "TAV/windows/DragPreview.h"
 #include "TAV/windows/FolderNameDialog.h"
 #include "TAV/windows/PresetManagerView.h"
 #include "TAV/windows/SurfaceFrame.h"
@@ -29,15 +31,13 @@
 #include "platform/sim/SimLoginItemService.h"
 #include "platform/sim/VirtualDesktop.h"
 #include "support/MixedShortcuts.h"
-#include "RecorderStrip.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QLineEdit>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -263,6 +263,34 @@ int main(int argc, char** argv)
         return 0;
     } else if (view == QLatin1String("recorder-states")) {
         recorderStrip = tav::tools::makeRecorderStrip(dark);
+    } else if (view == QLatin1String("drag-previews")) {
+        // The folder image and a shortcut's enabled, paused and "§ as Hyper", one under the other.
+        tav::ShortcutFolder folder{QUuid::createUuid(), QStringLiteral("Window Management"), 0, 0, false};
+        tav::ShortcutBinding enabled;
+        enabled.id = QUuid::createUuid();
+        enabled.name = QStringLiteral("Copy Selection");
+        enabled.trigger = tav::ShortcutTrigger::keyboard({8}, tav::ShortcutModifiers::command);
+        enabled.action = tav::ShortcutAction::keyboard(8, tav::ShortcutModifiers::control);
+        tav::ShortcutBinding paused = enabled;
+        paused.name = QStringLiteral("Paused Shortcut");
+        paused.isEnabled = false;
+        tav::ShortcutBinding hyper = enabled;
+        hyper.name = QStringLiteral("Section as Hyper");
+        hyper.triggerInterpretation = tav::ShortcutTriggerInterpretation::sectionAsHyper();
+        const qreal ratio = 2;
+        QList<QPixmap> images = {tav::DragPreview::folderPreview(folder, 5, dark, ratio),
+            tav::DragPreview::shortcutPreview(enabled, nullptr, dark, ratio),
+            tav::DragPreview::shortcutPreview(paused, nullptr, dark, ratio),
+            tav::DragPreview::shortcutPreview(hyper, nullptr, dark, ratio)};
+        QImage sheet(QSize(760, 4 * 80 + 20) * ratio, QImage::Format_ARGB32_Premultiplied);
+        sheet.setDevicePixelRatio(ratio);
+        sheet.fill(dark ? QColor(20, 24, 36) : QColor(232, 238, 248));
+        QPainter painter(&sheet);
+        for (int i = 0; i < images.size(); ++i)
+            painter.drawPixmap(QPointF(20, 20 + 80 * i), images[i]);
+        painter.end();
+        QDir().mkpath(QFileInfo(output).absolutePath());
+        return sheet.save(output, "PNG") ? 0 : 1;
     } else if (view != QLatin1String("main-window")) {
         std::fprintf(stderr, "tav_screenshot: no view named %s\n", qPrintable(view));
         return 2;

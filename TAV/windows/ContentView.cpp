@@ -5,6 +5,7 @@
 #include "TAV/windows/AlertDialog.h"
 #include "TAV/windows/ApplicationMetadataCache.h"
 #include "TAV/windows/BackgroundModeCard.h"
+#include "TAV/windows/DragPreview.h"
 #include "TAV/windows/FolderNameDialog.h"
 #include "TAV/windows/FooterLinks.h"
 #include "TAV/windows/HeaderCard.h"
@@ -15,6 +16,7 @@
 #include "TAV/windows/SurfaceFrame.h"
 #include "TAV/windows/SystemStatusCard.h"
 #include "TAV/windows/Theme.h"
+#include "TAV/windows/WorkspaceDragAndDrop.h"
 #include "TAV/windows/WorkspaceListView.h"
 #include "TAV/windows/WorkspaceRowActions.h"
 #include "platform/Scheduler.h"
@@ -106,6 +108,7 @@ ContentView::ContentView(TAVController& controller, WindowServices services, QWi
     connect(m_workspace, &ShortcutWorkspace::folderOpened, this, &ContentView::openFolder);
     m_workspace->listView()->setMetadataCache(m_services.applicationMetadata);
     m_rowActions = new WorkspaceRowActions(m_controller, *this, *m_workspace);
+    m_dragAndDrop = new WorkspaceDragAndDrop(*this, m_controller, *m_workspace, m_services.scheduler);
 
     // The side cards and the header; each tells when its height may have changed.
     m_header->layout()->setContentsMargins(0, 0, 0, 0); // the header pads itself: its logo's shadow falls there
@@ -231,6 +234,47 @@ void ContentView::clearDragState()
     showState();
 }
 
+void ContentView::beginShortcutDrag(const ShortcutBinding& binding)
+{
+    changeDragState([&](ContentViewState& state) {
+        state.clearDragState();
+        state.draggedBindingID = binding.id;
+    });
+}
+
+void ContentView::beginFolderDrag(const ShortcutFolder& folder)
+{
+    changeDragState([&](ContentViewState& state) {
+        state.clearDragState();
+        state.draggedFolderID = folder.id;
+    });
+}
+
+void ContentView::changeDragState(const std::function<void(ContentViewState&)>& change)
+{
+    const ContentViewState before = m_state;
+    change(m_state);
+    if (!(m_state == before))
+        showWorkspace();
+}
+
+QPixmap ContentView::dragPreviewImage(const WorkspaceRow& row) const
+{
+    const qreal ratio = DragPreview::screenDevicePixelRatio();
+    if (row.kind == WorkspaceRow::Kind::folder) {
+        const std::optional<ShortcutFolder> folder = m_controller.folder(row.id);
+        if (!folder)
+            return {};
+        const qsizetype count = m_controller.derivedState().bindingsByFolder.value(folder->id).size();
+        return DragPreview::folderPreview(*folder, count, m_services.dark, ratio);
+    }
+    for (const ShortcutBinding& binding : m_controller.bindings()) {
+        if (binding.id == row.id)
+            return DragPreview::shortcutPreview(binding, m_services.applicationMetadata, m_services.dark, ratio);
+    }
+    return {};
+}
+
 std::optional<ShortcutFolder> ContentView::currentFolder() const
 {
     return m_state.currentFolderID ? m_controller.folder(*m_state.currentFolderID) : std::nullopt;
@@ -257,8 +301,16 @@ void ContentView::showWorkspace()
         if (it.key())
             counts.insert(*it.key(), it.value().size());
     }
-    m_workspace->setContent({m_state.isAtRoot(), currentFolder(), m_controller.folders(), shownShortcuts(),
+    const QList<ShortcutBinding> shown = shownShortcuts();
+    m_workspace->setContent({m_state.isAtRoot(), currentFolder(), m_controller.folders(), shown,
         m_state.rootShortcutDestinationTargeted, counts, m_state.shortcutFolderDestinationID});
+    QList<QUuid> shownIDs;
+    if (m_state.dropTargetBindingID) {
+        shownIDs.reserve(shown.size());
+        for (const ShortcutBinding& binding : shown)
+            shownIDs.append(binding.id);
+    }
+    m_workspace->listView()->setInsertionMark(insertionMark(m_state, shownIDs, m_folderIDs));
     relayout();
 }
 

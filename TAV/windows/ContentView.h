@@ -8,9 +8,11 @@
 #include "TAV/windows/ContentViewState.h"
 #include "TAV/windows/WindowServices.h"
 
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QScrollArea;
@@ -29,7 +31,9 @@ class ShortcutWorkspace;
 class SurfaceFrame;
 class SystemStatusCard;
 class TAVController;
+class WorkspaceDragAndDrop;
 class WorkspaceRowActions;
+struct WorkspaceRow;
 
 class ContentView : public QWidget {
     Q_OBJECT
@@ -55,6 +59,13 @@ public:
     /// Sets `presetManagerPresented`.
     void requestPresetManager();
     void clearDragState();
+    /// A drag starts from a row's handle: the marks clear, then the dragged item is marked.
+    void beginShortcutDrag(const ShortcutBinding& binding);
+    void beginFolderDrag(const ShortcutFolder& folder);
+    /// Changes the drag marks and shows them (the capsule, the destination look, the breadcrumb).
+    void changeDragState(const std::function<void(ContentViewState&)>& change);
+    /// A row's drag image at the screen's pixel ratio, from the state of this moment.
+    QPixmap dragPreviewImage(const WorkspaceRow& row) const;
 
     /// The open folder, when its id still names one.
     std::optional<ShortcutFolder> currentFolder() const;
@@ -77,6 +88,7 @@ public:
 
     ShortcutWorkspace* workspace() const { return m_workspace; }
     WorkspaceRowActions* rowActions() const { return m_rowActions; }
+    WorkspaceDragAndDrop* dragAndDrop() const { return m_dragAndDrop; }
     FolderNameDialog* folderNameDialog() const { return m_folderNameDialog; }
     AlertDialog* alertDialog() const { return m_alertDialog; }
     PresetManagerView* presetManagerView() const;
@@ -131,6 +143,7 @@ private:
     QWidget* m_footer = nullptr;
     ShortcutWorkspace* m_workspace = nullptr;
     WorkspaceRowActions* m_rowActions = nullptr;
+    WorkspaceDragAndDrop* m_dragAndDrop = nullptr;
     HeaderCard* m_headerContent = nullptr;
     SystemStatusCard* m_systemStatus = nullptr;
     PresetLibraryCard* m_presetLibrary = nullptr;

@@ -152,6 +152,36 @@ WorkspaceListView::Hit WorkspaceListView::hitAt(const QPoint& position) const
     return {};
 }
 
+std::pair<int, RowZone> WorkspaceListView::cardAt(const QPoint& position) const
+{
+    // A drop republishes the list inside the drag loop; the next drag event must meet the new rows.
+    const_cast<WorkspaceListView*>(this)->executeDelayedItemsLayout();
+    const Hit hit = hitAt(position);
+    if (hit.row < 0 || RowZone(hit.zone) == RowZone::none)
+        return {-1, RowZone::none};
+    return {hit.row, RowZone(hit.zone)};
+}
+
+void WorkspaceListView::setInsertionMark(const std::optional<InsertionMark>& mark)
+{
+    if (mark == m_insertionMark)
+        return;
+    const std::optional<InsertionMark> old = std::exchange(m_insertionMark, mark);
+    if (old)
+        updateAroundRow(old->id);
+    if (mark && (!old || old->id != mark->id))
+        updateAroundRow(mark->id);
+}
+
+void WorkspaceListView::updateAroundRow(const QUuid& id)
+{
+    const std::optional<int> row = m_model.indexOf(id);
+    if (!row)
+        return;
+    // The capsule sits in the gaps next to the card.
+    viewport()->update(visualRect(m_model.index(*row)).adjusted(0, -rowSpacing, 0, rowSpacing));
+}
+
 void WorkspaceListView::mouseReleaseEvent(QMouseEvent* event)
 {
     QListView::mouseReleaseEvent(event);

@@ -4,8 +4,13 @@
 // read as one column with the cards. Its delegate paints the rows; the view
 // turns clicks on a row's zones into requests and asks for tool tips on hover.
 
+#include "TAV/windows/DragAndDrop.h"
+#include "TAV/windows/WorkspaceRows.h"
+
 #include <QListView>
 #include <QUuid>
+
+#include <optional>
 
 namespace tav {
 
@@ -38,6 +43,12 @@ public:
     /// The centre of a row's zone, in viewport coordinates (tests click there).
     QPoint zoneCentre(int row, int zone) const;
 
+    /// The row of the card under `position` (the gaps between cards are none), and its zone.
+    std::pair<int, RowZone> cardAt(const QPoint& position) const;
+    /// The insertion capsule of a drag in progress; repaints the rows it leaves and reaches.
+    void setInsertionMark(const std::optional<InsertionMark>& mark);
+    const std::optional<InsertionMark>& insertionMark() const { return m_insertionMark; }
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -62,8 +73,11 @@ private:
     Hit hitAt(const QPoint& position) const;
 
     WorkspaceListModel& m_model;
+    void updateAroundRow(const QUuid& id);
+
     ApplicationMetadataCache* m_cache = nullptr;
     bool m_dark = false;
+    std::optional<InsertionMark> m_insertionMark;
 };
 
 } // namespace tav

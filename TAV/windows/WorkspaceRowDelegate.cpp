@@ -1,6 +1,7 @@
 #include "TAV/windows/WorkspaceRowDelegate.h"
 
 #include "TAV/windows/ApplicationMetadataCache.h"
+#include "TAV/windows/DragAndDrop.h"
 #include "TAV/windows/SymbolIcons.h"
 #include "TAV/windows/TAVSurfaceModifier.h"
 #include "TAV/windows/Theme.h"
@@ -11,6 +12,56 @@
 #include <QTextLayout>
 
 namespace tav {
+
+namespace rowpaint {
+
+void drawSymbol(QPainter& p, const QString& name, const QRectF& box, int size, const QColor& color)
+{
+    const QPixmap pixmap = SymbolIcons::pixmap(name, size, color, p.device()->devicePixelRatioF());
+    p.drawPixmap(QPointF(box.center().x() - size / 2.0, box.center().y() - size / 2.0), pixmap);
+}
+
+// Every text comes from data: drawn with flags only, so no markup or mnemonic is read into it.
+void drawLine(QPainter& p, const QRectF& box, const QString& text, const QFont& font, const QColor& color,
+    Qt::Alignment alignment)
+{
+    p.setFont(font);
+    p.setPen(color);
+    const QString line = QFontMetricsF(font).elidedText(singleLineText(text), Qt::ElideRight, box.width());
+    p.drawText(box, int(alignment | Qt::AlignVCenter) | Qt::TextSingleLine, line);
+}
+
+void drawHandle(QPainter& p, const QRectF& handle, bool dark)
+{
+    drawSymbol(p, QStringLiteral("line.3.horizontal"), handle, 14, theme::secondaryText(dark));
+}
+
+void drawKindLine(QPainter& p, const QRectF& box, const ShortcutRowValue& value, bool dark)
+{
+    const QFont kindFont = theme::font(theme::TextStyle::caption2);
+    const QFontMetricsF kindMetrics(kindFont);
+    QString kind = value.kindLabel;
+    QRectF kindBox = box;
+    if (value.holdBadge) {
+        const QString badgeText = QStringLiteral("• ") + *value.holdBadge;
+        const qreal badgeWidth = kindMetrics.horizontalAdvance(badgeText);
+        const qreal kindWidth = std::min(kindMetrics.horizontalAdvance(kind), box.width() - badgeWidth - 4);
+        drawLine(p, QRectF(kindBox.left(), kindBox.top(), std::max<qreal>(0, kindWidth), kindBox.height()), kind,
+            kindFont, theme::secondaryText(dark));
+        const QRectF badgeBox(kindBox.left() + std::max<qreal>(0, kindWidth) + 4, kindBox.top(),
+            kindBox.right() - kindBox.left() - std::max<qreal>(0, kindWidth) - 4, kindBox.height());
+        // The bullet in the line's colour, the hold time in the accent colour.
+        const qreal bullet = kindMetrics.horizontalAdvance(QStringLiteral("• "));
+        drawLine(p, badgeBox, QStringLiteral("•"), kindFont, theme::secondaryText(dark));
+        drawLine(p, badgeBox.adjusted(bullet, 0, 0, 0), *value.holdBadge, kindFont, theme::systemAccent(dark));
+    } else {
+        drawLine(p, kindBox, kind, kindFont, theme::secondaryText(dark));
+    }
+}
+
+} // namespace rowpaint
+
+using namespace rowpaint;
 
 namespace {
 
@@ -24,22 +75,6 @@ QColor chipFill(bool dark)
     return dark ? theme::rgb(0.065, 0.085, 0.15, 0.86) : theme::rgb(0.965, 0.978, 1.0, 0.76);
 }
 
-void drawSymbol(QPainter& p, const QString& name, const QRectF& box, int size, const QColor& color)
-{
-    const QPixmap pixmap = SymbolIcons::pixmap(name, size, color, p.device()->devicePixelRatioF());
-    p.drawPixmap(QPointF(box.center().x() - size / 2.0, box.center().y() - size / 2.0), pixmap);
-}
-
-// Every text comes from data: drawn with flags only, so no markup or mnemonic is read into it.
-void drawLine(QPainter& p, const QRectF& box, const QString& text, const QFont& font, const QColor& color,
-    Qt::Alignment alignment = Qt::AlignLeft)
-{
-    p.setFont(font);
-    p.setPen(color);
-    const QString line = QFontMetricsF(font).elidedText(singleLineText(text), Qt::ElideRight, box.width());
-    p.drawText(box, int(alignment | Qt::AlignVCenter) | Qt::TextSingleLine, line);
-}
-
 void drawTile(QPainter& p, const QRectF& tile, qreal opacity, const QString& symbol, int symbolSize)
 {
     const qreal outer = p.opacity();
@@ -47,11 +82,6 @@ void drawTile(QPainter& p, const QRectF& tile, qreal opacity, const QString& sym
     p.fillPath(roundedRectPath(tile, 12), theme::diagonalGradient(tile, {theme::themeBlue(), theme::themeViolet()}));
     p.setOpacity(outer);
     drawSymbol(p, symbol, tile, symbolSize, Qt::white);
-}
-
-void drawHandle(QPainter& p, const QRectF& handle, bool dark)
-{
-    drawSymbol(p, QStringLiteral("line.3.horizontal"), handle, 14, theme::secondaryText(dark));
 }
 
 void drawMenuGlyph(QPainter& p, const QRectF& menu, bool dark)
@@ -142,25 +172,7 @@ void paintShortcut(QPainter& p, const WorkspaceListModel::Row& row, const QRectF
             badgeSize, theme::systemGreen(dark));
     }
 
-    const QFont kindFont = theme::font(theme::TextStyle::caption2);
-    const QFontMetricsF kindMetrics(kindFont);
-    QString kind = value.kindLabel;
-    QRectF kindBox = l.kindLine;
-    if (value.holdBadge) {
-        const QString badgeText = QStringLiteral("• ") + *value.holdBadge;
-        const qreal badgeWidth = kindMetrics.horizontalAdvance(badgeText);
-        const qreal kindWidth = std::min(kindMetrics.horizontalAdvance(kind), l.kindLine.width() - badgeWidth - 4);
-        drawLine(p, QRectF(kindBox.left(), kindBox.top(), std::max<qreal>(0, kindWidth), kindBox.height()), kind,
-            kindFont, theme::secondaryText(dark));
-        const QRectF badgeBox(kindBox.left() + std::max<qreal>(0, kindWidth) + 4, kindBox.top(),
-            kindBox.right() - kindBox.left() - std::max<qreal>(0, kindWidth) - 4, kindBox.height());
-        // The bullet in the line's colour, the hold time in the accent colour.
-        const qreal bullet = kindMetrics.horizontalAdvance(QStringLiteral("• "));
-        drawLine(p, badgeBox, QStringLiteral("•"), kindFont, theme::secondaryText(dark));
-        drawLine(p, badgeBox.adjusted(bullet, 0, 0, 0), *value.holdBadge, kindFont, theme::systemAccent(dark));
-    } else {
-        drawLine(p, kindBox, kind, kindFont, theme::secondaryText(dark));
-    }
+    drawKindLine(p, l.kindLine, value, dark);
 
     drawChip(p, l.triggerChip, value.triggerText, dark);
     drawSymbol(p, QStringLiteral("arrow.right"), l.firstArrow, 10, theme::secondaryText(dark));
@@ -196,6 +208,19 @@ void paintFolder(QPainter& p, const WorkspaceListModel::Row& row, const QRectF& 
     drawMenuGlyph(p, l.menu, dark);
 }
 
+// Where a dragged item lands: an accent capsule in the middle of the gap above or below the card.
+void paintInsertionCapsule(QPainter& p, const QRectF& card, InsertionEdge edge, bool dark)
+{
+    constexpr qreal height = 3;
+    constexpr qreal inset = 5;
+    const qreal centre = edge == InsertionEdge::top ? card.top() - WorkspaceListView::rowSpacing / 2.0
+                                                    : card.bottom() + WorkspaceListView::rowSpacing / 2.0;
+    const QRectF capsule(card.left() + inset, centre - height / 2, card.width() - 2 * inset, height);
+    p.setPen(Qt::NoPen);
+    p.setBrush(theme::systemAccent(dark));
+    p.drawRoundedRect(capsule, height / 2, height / 2);
+}
+
 } // namespace
 
 WorkspaceRowDelegate::WorkspaceRowDelegate(WorkspaceListView& view)
@@ -219,6 +244,12 @@ void WorkspaceRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     else if (row.folder)
         paintFolder(*painter, row, item, m_view.isDark(), model.folderDestinationID() == row.row.id);
     painter->restore();
+    if (const std::optional<InsertionMark>& mark = m_view.insertionMark(); mark && mark->id == row.row.id) {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        paintInsertionCapsule(*painter, item, mark->edge, m_view.isDark());
+        painter->restore();
+    }
 }
 
 QSize WorkspaceRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
