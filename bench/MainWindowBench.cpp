@@ -100,6 +100,13 @@ struct Session {
         QPixmap pixmap = window->grab();
         benchmark::DoNotOptimize(pixmap);
     }
+    /// Paints what changed since the last frame, as the event loop does.
+    void paintChanges()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        QCoreApplication::sendPostedEvents(window.get(), QEvent::UpdateRequest);
+        QCoreApplication::processEvents();
+    }
 
     sim::VirtualDesktop desktop;
     NoPanes panes;
@@ -192,6 +199,28 @@ void BM_ToggleEndToEnd(benchmark::State& state)
         state.SkipWithError("the click did not toggle the shortcut");
 }
 BENCHMARK(BM_ToggleEndToEnd)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/// One step of a shortcut dragged over the 2000-row list: the pointer moves from one row to the
+/// next, so one target's capsule goes and the next one's comes, and what changed is repainted (a
+/// hover repaints two rows, not the window, so this frame is not a grab of the whole window).
+void BM_DragHoverStep(benchmark::State& state)
+{
+    Session session(false);
+    session.show();
+    const QList<ShortcutBinding>& bindings = session.controller->bindings();
+    const QUuid dragged = bindings[0].id;
+    session.view->changeDragState([&](ContentViewState& s) { s.draggedBindingID = dragged; });
+    session.frame();
+    qsizetype target = 3;
+    for (auto _ : state) {
+        target = target == 3 ? 4 : 3;
+        const QUuid id = bindings[target].id;
+        session.view->changeDragState([&](ContentViewState& s) { s.dropTargetBindingID = id; });
+        session.paintChanges();
+    }
+}
+BENCHMARK(BM_DragHoverStep)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 
 } // namespace
 
