@@ -28,6 +28,11 @@ run: build
 
 # What the main window shows, rendered offscreen into $(BUILD)/screenshots/.
 screenshots: build
+	@for scheme in dark light; do \
+	  QT_QPA_PLATFORM=offscreen $(BUILD)/tools/tav_screenshot --scheme $$scheme --starter --drag-marks \
+	    $(BUILD)/screenshots/main-window-mid-drag-$$scheme.png || exit 1; \
+	  QT_QPA_PLATFORM=offscreen $(BUILD)/tools/tav_screenshot --scheme $$scheme --starter --in-folder --drag-marks \
+	    $(BUILD)/screenshots/main-window-mid-drag-folder-$$scheme.png || exit 1; done
 	@for scheme in dark light; do for size in 820x725 1180x800 1500x900; do for layout in empty starter; do \
 	  QT_QPA_PLATFORM=offscreen $(BUILD)/tools/tav_screenshot --scheme $$scheme --size $$size \
 	    $$([ $$layout = starter ] && echo --starter) \

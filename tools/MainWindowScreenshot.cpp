@@ -1,7 +1,8 @@
 // Renders the main window, as the application opens it, or one of its sheets and
 // alerts into a PNG file so anyone can look at what TAV shows without a display:
 //   QT_QPA_PLATFORM=offscreen tav_screenshot [--scheme dark|light] [--view VIEW]
-//       [--size WIDTHxHEIGHT] [--starter] [--in-folder] [--state STATE] [--shortcuts N] OUTPUT.png
+//       [--size WIDTHxHEIGHT] [--starter] [--in-folder] [--state STATE] [--shortcuts N] [--drag-marks]
+//       OUTPUT.png
 // VIEW is main-window (the default), folder-name-sheet, delete-folder-alert,
 // preset-manager-empty, preset-manager (several presets, the list scrolled), preset-error-alert,
 // recorder-states (the recorder controls in their states), or one card on the
@@ -134,6 +135,8 @@ int main(int argc, char** argv)
     bool starter = false;
     // Opens the first folder, to show its shortcut rows.
     bool inFolder = false;
+    // Shows the drag marks of a drag in progress, set directly (a drag itself needs a pointer).
+    bool dragMarks = false;
     QString state;
     int shortcutCount = 0;
     QSize size(1180, 800);
@@ -144,6 +147,8 @@ int main(int argc, char** argv)
             starter = true;
         } else if (argument == QLatin1String("--in-folder")) {
             inFolder = true;
+        } else if (argument == QLatin1String("--drag-marks")) {
+            dragMarks = true;
         } else if (argument == QLatin1String("--size") && i + 1 < arguments.size()) {
             const QStringList parts = arguments[++i].split(QLatin1Char('x'));
             bool widthOk = false;
@@ -199,6 +204,24 @@ int main(int argc, char** argv)
         application.contentView()->setDark(dark);
     if (inFolder && application.contentView() && !application.controller()->folders().isEmpty())
         application.contentView()->openFolder(application.controller()->folders().first().id);
+    if (dragMarks && application.contentView()) {
+        tav::ContentView& view = *application.contentView();
+        const QList<tav::ShortcutFolder>& folders = application.controller()->folders();
+        const QList<tav::ShortcutBinding> shown = view.shownShortcuts();
+        view.changeDragState([&](tav::ContentViewState& state) {
+            if (!state.isAtRoot() && shown.size() >= 3) {
+                // A shortcut of the folder dragged below the third row, over the breadcrumb's reach.
+                state.draggedBindingID = shown[0].id;
+                state.dropTargetBindingID = shown[2].id;
+                state.rootShortcutDestinationTargeted = true;
+            } else if (folders.size() >= 3) {
+                // A folder dragged onto the third, and a shortcut's destination look on the second.
+                state.draggedFolderID = folders[0].id;
+                state.dropTargetFolderID = folders[2].id;
+                state.shortcutFolderDestinationID = folders[1].id;
+            }
+        });
+    }
     window->resize(size);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();

@@ -9,7 +9,9 @@
 #include "TAV/windows/WorkspaceListView.h"
 
 #include <QPainter>
+
 #include <QTextLayout>
+#include <algorithm>
 
 namespace tav {
 
@@ -209,12 +211,16 @@ void paintFolder(QPainter& p, const WorkspaceListModel::Row& row, const QRectF& 
 }
 
 // Where a dragged item lands: an accent capsule in the middle of the gap above or below the card.
-void paintInsertionCapsule(QPainter& p, const QRectF& card, InsertionEdge edge, bool dark)
+// Above the first row and below the last there is no gap inside the list, so the capsule keeps to
+// the list's own area (`visible`) and lies on the card's edge instead of being cut off.
+void paintInsertionCapsule(
+    QPainter& p, const QRectF& card, InsertionEdge edge, bool dark, const QRectF& visible)
 {
     constexpr qreal height = 3;
     constexpr qreal inset = 5;
-    const qreal centre = edge == InsertionEdge::top ? card.top() - WorkspaceListView::rowSpacing / 2.0
+    const qreal wanted = edge == InsertionEdge::top ? card.top() - WorkspaceListView::rowSpacing / 2.0
                                                     : card.bottom() + WorkspaceListView::rowSpacing / 2.0;
+    const qreal centre = std::clamp(wanted, visible.top() + height / 2, visible.bottom() - height / 2);
     const QRectF capsule(card.left() + inset, centre - height / 2, card.width() - 2 * inset, height);
     p.setPen(Qt::NoPen);
     p.setBrush(theme::systemAccent(dark));
@@ -247,7 +253,7 @@ void WorkspaceRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     if (const std::optional<InsertionMark>& mark = m_view.insertionMark(); mark && mark->id == row.row.id) {
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        paintInsertionCapsule(*painter, item, mark->edge, m_view.isDark());
+        paintInsertionCapsule(*painter, item, mark->edge, m_view.isDark(), QRectF(m_view.viewport()->rect()));
         painter->restore();
     }
 }
