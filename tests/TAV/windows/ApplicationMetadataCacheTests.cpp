@@ -90,8 +90,9 @@ TEST_F(ApplicationMetadataCacheTest, NamesIconsAndAvailabilityFromTheBundle)
         EXPECT_EQ(record.displayName, c.name);
         EXPECT_EQ(record.isAvailable(), c.available);
         EXPECT_EQ(!record.icon.isNull(), c.icon);
-        if (c.icon)
+        if (c.icon) {
             EXPECT_EQ(record.icon.size(), QSize(34, 34));
+        }
         EXPECT_EQ(cache.totalCost(), c.icon ? 4624 : 1);
     }
 }

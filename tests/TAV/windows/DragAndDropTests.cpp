@@ -76,10 +76,11 @@ TEST(DragAndDrop, InsertionEdges)
         folders.draggedFolderID = k.dragged;
         folders.dropTargetFolderID = k.target;
         EXPECT_EQ(folderInsertionEdge(folders, k.row, list), k.edge) << k.label;
-        if (k.row == k.target)
+        if (k.row == k.target) {
             EXPECT_EQ(insertionMark(folders, {}, list),
                 k.edge ? std::optional(InsertionMark{k.row, *k.edge}) : std::nullopt)
                 << k.label;
+        }
     }
 }
 

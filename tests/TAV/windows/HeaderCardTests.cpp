@@ -46,8 +46,9 @@ TEST(HeaderCardTables, TheTilesFollowTheListenerTheStatusAndTheCounts)
                                     QStringLiteral("1.2"), theme::themeViolet()}));
         }
         // The Input tile's pause tint is the status card's colour of the same kind.
-        if (!c.listening)
+        if (!c.listening) {
             EXPECT_EQ(metricTiles(false, c.kind, 0, {}, false)[0].tint, statusColor(c.kind, false));
+        }
     }
 }
 
@@ -58,8 +59,9 @@ TEST(HeaderCardTables, ThisBuildReportsTheProjectsVersion)
     const QString shortVersion = ours.value(QStringLiteral("CFBundleShortVersionString")).toString();
     EXPECT_FALSE(shortVersion.isEmpty());
     EXPECT_TRUE(TAVController::versionText(ours).startsWith(shortVersion));
-    if (ours.contains(QStringLiteral("CFBundleVersion")))
+    if (ours.contains(QStringLiteral("CFBundleVersion"))) {
         EXPECT_FALSE(ours.value(QStringLiteral("CFBundleVersion")).toString().isEmpty());
+    }
 }
 
 class HeaderCardTest : public OperationsTest {};

@@ -55,8 +55,9 @@ void runCaptureTable(const std::vector<CaptureCase>& cases)
         EXPECT_EQ(r.isRecording(), c.recording);
         EXPECT_EQ(r.desktop.delivered(r.desktop.finder()).mid(before.size()).trimmed(),
             QString::fromUtf8(c.delivered));
-        if (!c.recording)
+        if (!c.recording) {
             EXPECT_TRUE(r.desktop.input().taps().isEmpty());
+        }
     }
 }
 

@@ -74,8 +74,9 @@ TEST(WorkspaceRowsTest, ShortcutRowValuesOfRepresentativeShortcuts)
         EXPECT_EQ(v.holdBadge, c.holdBadge);
         EXPECT_EQ(v.activationDescription, c.activation);
         EXPECT_DOUBLE_EQ(v.opacity(), c.opacity);
-        if (c.action)
+        if (c.action) {
             EXPECT_EQ(v.actionText, *c.action);
+        }
         EXPECT_FALSE(v.actionText.isEmpty());
         EXPECT_EQ(v.triggerToolTip(), QStringLiteral("Trigger: ") + v.triggerText);
         EXPECT_EQ(v.kindLineAccessibleText(), v.kindLabel + QStringLiteral(", ") + c.activation);
@@ -149,8 +150,9 @@ TEST(WorkspaceRowsTest, RowLayoutAtItsWidths)
         EXPECT_GE(l.actionChip.width(), 68);
         EXPECT_LE(l.actionChip.width(), 178);
         EXPECT_GE(l.triggerChip.left(), l.title.right());
-        if (width >= 620)
+        if (width >= 620) {
             EXPECT_LE(l.actionChip.right(), l.switchFace.left());
+        }
         EXPECT_LT(l.triggerChip.right(), l.scopeChip.left());
         EXPECT_LT(l.scopeChip.right(), l.actionChip.left());
     }
