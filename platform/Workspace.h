@@ -11,6 +11,10 @@
 
 namespace tav::platform {
 
+/// The bundle identifier of the file manager in stored data and presets, on every desktop:
+/// shortcuts travel between machines, so it stays the identifier they were written with.
+inline constexpr const char* fileManagerBundleIdentifier = "com.apple.finder";
+
 struct RunningApplication {
     /// Empty when the application has none.
     QString bundleIdentifier;

@@ -91,7 +91,7 @@ public:
     void executeTargetingPointer(const ShortcutAction& action, ShortcutModifiers releasedModifiers,
         QPointF location, Completion completion);
 
-    static constexpr const char* finderBundleIdentifier = "com.apple.finder";
+    static constexpr const char* finderBundleIdentifier = platform::fileManagerBundleIdentifier;
     /// Seconds the click is given to reach Finder before the keyboard action follows.
     static constexpr double pointerSettleDelay = 0.04;
 

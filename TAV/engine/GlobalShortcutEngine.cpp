@@ -1402,7 +1402,8 @@ void GlobalShortcutEngine::execute(const ShortcutBinding& binding,
         : ShortcutModifiers{};
     const bool targetsPointer = pointerLocation && binding.isFinderPointerTargetAction()
         && frontmostBundleIdentifier
-        && bundleIdentifierKey(*frontmostBundleIdentifier) == QStringLiteral("com.apple.finder");
+        && bundleIdentifierKey(*frontmostBundleIdentifier)
+            == QLatin1String(platform::fileManagerBundleIdentifier);
     auto completion
         = [weak = weak_from_this(), bindingID = binding.id](const BuiltInActionExecutor::Result& result) {
               if (const auto engine = weak.lock())

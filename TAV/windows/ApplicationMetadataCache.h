@@ -47,7 +47,7 @@ public:
     static constexpr qint64 iconCost = 34 * 34 * 4;
     static constexpr int iconSize = 34;
     /// The one application with a fixed place when the workspace knows none.
-    static constexpr const char* finderIdentifier = "com.apple.finder";
+    static constexpr const char* finderIdentifier = platform::fileManagerBundleIdentifier;
     static constexpr const char* finderLocation = "/System/Library/CoreServices/Finder.app";
     /// An icon file larger than this is not read.
     static constexpr qint64 maximumIconFileSize = 1024 * 1024;

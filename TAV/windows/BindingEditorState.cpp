@@ -2,6 +2,7 @@
 
 #include "TAV/model/Identifiers.h"
 #include "TAV/model/ShortcutDisplayText.h"
+#include "platform/Workspace.h"
 
 #include <QSet>
 
@@ -170,7 +171,8 @@ BindingEditorState::BindingEditorState(std::optional<ShortcutBinding> edited)
 
 ShortcutApplication BindingEditorState::finderApplication()
 {
-    return *ShortcutApplication::make(QStringLiteral("com.apple.finder"), QStringLiteral("Finder"));
+    return *ShortcutApplication::make(
+        QString::fromLatin1(platform::fileManagerBundleIdentifier), QStringLiteral("Finder"));
 }
 
 bool BindingEditorState::supportsHoldToTrigger() const

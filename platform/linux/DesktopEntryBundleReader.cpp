@@ -94,7 +94,7 @@ std::optional<ApplicationBundleInfo> DesktopEntryBundleReader::openBundle(const 
         // The file manager is shown under the name the shortcut stored: an empty display name
         // leaves it to the caller's.
         ApplicationBundleInfo info;
-        info.bundleIdentifier = QString::fromLatin1(LinuxWorkspace::fileManagerBundleIdentifier);
+        info.bundleIdentifier = QString::fromLatin1(fileManagerBundleIdentifier);
         info.displayName = QString();
         info.executableIsExecutable = true;
         info.icon = iconFile(QString::fromLatin1(fileManagerIcon), m_dataDirectories);

@@ -65,9 +65,8 @@ RunningApplication FrontmostApplicationTracker::applicationOf(
     RunningApplication application;
     for (const QString& name : std::as_const(usable)) {
         if (const auto id = entries.idForWindowClass(name)) {
-            application.bundleIdentifier = entries.isFileManager(*id)
-                ? QString::fromLatin1(LinuxWorkspace::fileManagerBundleIdentifier)
-                : *id;
+            application.bundleIdentifier
+                = entries.isFileManager(*id) ? QString::fromLatin1(fileManagerBundleIdentifier) : *id;
             break;
         }
     }

@@ -23,7 +23,6 @@ public:
     using FolderShower = std::function<void(const QUrl& folder, std::function<void(bool shown)> done)>;
 
     /// The bundle identifier callers ask for when they want the file manager.
-    static constexpr const char* fileManagerBundleIdentifier = "com.apple.finder";
 
     /// Completions and notices run on `mainQueue`. Without `showFolder` folders go to `openUrl`.
     /// Applications are looked up in `applications`.

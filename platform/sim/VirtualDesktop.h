@@ -21,7 +21,7 @@ namespace tav::sim {
 
 class VirtualDesktop {
 public:
-    static constexpr const char* finderBundleIdentifier = "com.apple.finder";
+    static constexpr const char* finderBundleIdentifier = platform::fileManagerBundleIdentifier;
     static constexpr const char* finderLocation = "/System/Library/CoreServices/Finder.app";
     static constexpr platform::AudioDeviceId defaultAudioDevice = 1;
 
