@@ -22,6 +22,7 @@
 #include "TAV/windows/ContentView.h"
 #include "TAV/windows/FolderNameDialog.h"
 #include "TAV/windows/SurfaceFrame.h"
+#include "EditorScenes.h"
 #include "platform/linux/LinuxDesktop.h"
 #include "platform/sim/SimLoginItemService.h"
 #include "platform/sim/VirtualDesktop.h"
@@ -200,6 +201,8 @@ int main(int argc, char** argv)
         folder.name = QStringLiteral("<b>R&D</b>");
         dialog = std::make_unique<tav::AlertDialog>(
             tav::contentAlertContent(tav::ContentAlert::deleteFolder(folder), 0), dark, window);
+    } else if (tav::tools::isEditorScene(view)) {
+        dialog = tav::tools::makeEditorScene(view, *application.controller(), dark, window);
     } else if (view == QLatin1String("recorder-states")) {
         recorderStrip = tav::tools::makeRecorderStrip(dark);
     } else if (view != QLatin1String("main-window")) {

@@ -17,6 +17,7 @@ namespace tav {
 
 class AlertDialog;
 class BackgroundModeCard;
+class BindingEditorView;
 class FolderNameDialog;
 class FooterLinks;
 class HeaderCard;
@@ -74,6 +75,7 @@ public:
     ShortcutWorkspace* workspace() const { return m_workspace; }
     WorkspaceRowActions* rowActions() const { return m_rowActions; }
     FolderNameDialog* folderNameDialog() const { return m_folderNameDialog; }
+    BindingEditorView* bindingEditor() const;
     AlertDialog* alertDialog() const { return m_alertDialog; }
     QScrollArea* scrollArea() const { return m_scroll; }
     /// The cards, for the layout's tests and the side-card issues that fill them.
@@ -91,7 +93,7 @@ public:
     FooterLinks* footerLinks() const { return m_footerLinks; }
 
 signals:
-    /// An editor request arrived; until the editor exists it opens nothing and is cleared.
+    /// An editor request arrived. Without a recorder platform no editor can open: the request is cleared.
     void editorRequested(const tav::EditorRequest& request);
     /// The preset manager was asked for; until it exists nothing opens.
     void presetManagerRequested();
@@ -109,6 +111,7 @@ private:
     void showWorkspace();
     void relayout();
     void presentSheets();
+    void presentBindingEditor();
     void presentAlertDialog();
     void runAlertAction(const ContentAlert& alert);
     void handleFoldersChanged();
@@ -134,6 +137,7 @@ private:
     BackgroundModeCard* m_backgroundMode = nullptr;
     FooterLinks* m_footerLinks = nullptr;
     QPointer<FolderNameDialog> m_folderNameDialog;
+    QPointer<BindingEditorView> m_bindingEditor;
     QPointer<AlertDialog> m_alertDialog;
     QPointer<QWidget> m_watchedWindow;
 };

@@ -6,10 +6,12 @@
 
 namespace tav {
 
+class ApplicationChooser;
 class ApplicationMetadataCache;
 class LaunchAtLoginManager;
 
 namespace platform {
+class ApplicationBundleReader;
 struct RecorderPlatform;
 class Scheduler;
 class Workspace;
@@ -25,6 +27,10 @@ struct WindowServices {
     ApplicationMetadataCache* applicationMetadata = nullptr;
     /// What the shortcut recorders record through; absent where nothing records.
     platform::RecorderPlatform* recorder = nullptr;
+    /// What the editor's "Choose Applications…" opens; absent: the file dialog.
+    ApplicationChooser* applicationChooser = nullptr;
+    /// Reads the applications the chooser answers with; absent: every choice is refused.
+    const platform::ApplicationBundleReader* applicationBundles = nullptr;
 };
 
 } // namespace tav
