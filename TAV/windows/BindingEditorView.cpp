@@ -214,6 +214,13 @@ public:
     static double duration(int index) { return 0.5 + 0.25 * index; }
     static int index(double duration) { return int(std::lround((duration - 0.5) * 4)); }
 
+    /// A step selects the text, which reads as an invitation to type into a stepper that takes none.
+    void stepBy(int steps) override
+    {
+        QSpinBox::stepBy(steps);
+        lineEdit()->deselect();
+    }
+
 protected:
     QString textFromValue(int value) const override { return holdDurationLabel(duration(value)); }
 };
@@ -613,6 +620,12 @@ QWidget* BindingEditorView::buildActionCard()
     m_builtInButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_builtInButton->setPopupMode(QToolButton::InstantPopup);
     m_builtInButton->setFont(theme::font(TextStyle::caption));
+    m_builtInButton->setAutoRaise(true);
+    {
+        QPalette palette = m_builtInButton->palette();
+        palette.setColor(QPalette::ButtonText, theme::systemAccent(dark));
+        m_builtInButton->setPalette(palette);
+    }
     m_builtInButton->setToolTip(theme::plainToolTip(QStringLiteral("Choose an action TAV performs directly")));
     auto* menu = new QMenu(m_builtInButton);
     const struct {
