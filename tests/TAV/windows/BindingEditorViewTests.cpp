@@ -197,6 +197,33 @@ TEST_F(BindingEditorViewTest, EscapeCancelsAndReturnSavesOnlyWhenValid)
     EXPECT_EQ(bindingNames(), QStringList{QStringLiteral("Finder")});
 }
 
+TEST_F(BindingEditorViewTest, AnEditKeepsItsFolderAndClosingTheWindowEndsTheSheet)
+{
+    const ShortcutFolder work = namedFolder(QStringLiteral("Work"), 0);
+    ShortcutBinding stored = keyShortcut(1, QStringLiteral("Stored"));
+    stored.folderID = work.id;
+    openNewShortcut({work}, {stored}).reject();
+    desktop.settle();
+    view->editShortcut(stored);
+    BindingEditorView* sheet = view->bindingEditor();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->titleLabel()->text(), QStringLiteral("Edit Shortcut"));
+    EXPECT_EQ(sheet->saveButton()->text(), QStringLiteral("Save Changes"));
+    sheet->nameField()->setText(QStringLiteral("Renamed"));
+    sheet->saveButton()->click();
+    desktop.settle();
+    EXPECT_EQ(view->bindingEditor(), nullptr);
+    ASSERT_EQ(bindingNames(), QStringList{QStringLiteral("Renamed")});
+    EXPECT_EQ(controller->bindings()[0].folderID, work.id);
+
+    view->editShortcut(controller->bindings()[0]);
+    ASSERT_NE(view->bindingEditor(), nullptr);
+    window->close();
+    desktop.settle();
+    EXPECT_EQ(view->bindingEditor(), nullptr);
+    EXPECT_NE(controller->statusMessage(), paused);
+}
+
 TEST_F(BindingEditorViewTest, ABuiltInActionChosenWhileTheActionRecorderRecordsEndsTheRecordingFirst)
 {
     BindingEditorView& sheet = openNewShortcut();
