@@ -15,6 +15,7 @@
 // middle.
 // It runs on fresh temporary data and configuration directories, never the user's.
 
+#include "EditorScenes.h"
 #include "RecorderStrip.h"
 #include "TAV/controller/LaunchAtLoginManager.h"
 #include "TAV/controller/TAVController.h"
@@ -246,6 +247,8 @@ int main(int argc, char** argv)
         folder.name = QStringLiteral("<b>R&D</b>");
         dialog = std::make_unique<tav::AlertDialog>(
             tav::contentAlertContent(tav::ContentAlert::deleteFolder(folder), 0), dark, window);
+    } else if (tav::tools::isEditorScene(view)) {
+        dialog = tav::tools::makeEditorScene(view, *application.controller(), dark, window);
     } else if (view.startsWith(QLatin1String("preset-"))) {
         // The sheet as "Manage Presets…" opens it; the rows are saved from the Starter layout.
         tav::TAVController& controller = *application.controller();

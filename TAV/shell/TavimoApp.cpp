@@ -204,7 +204,8 @@ void TavimoApp::openMainWindow()
                 .launchAtLogin = *m_launchAtLogin,
                 .dark = m_dark,
                 .applicationMetadata = m_applicationMetadata.get(),
-                .recorder = m_recorderPlatform},
+                .recorder = m_recorderPlatform,
+                .applicationBundles = m_options.applicationBundles},
             m_mainWindow.get());
         m_mainWindow->setCentralWidget(m_contentView);
     }

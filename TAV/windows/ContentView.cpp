@@ -5,6 +5,7 @@
 #include "TAV/windows/AlertDialog.h"
 #include "TAV/windows/ApplicationMetadataCache.h"
 #include "TAV/windows/BackgroundModeCard.h"
+#include "TAV/windows/BindingEditorView.h"
 #include "TAV/windows/DragPreview.h"
 #include "TAV/windows/FolderNameDialog.h"
 #include "TAV/windows/FooterLinks.h"
@@ -392,11 +393,7 @@ void ContentView::runAlertAction(const ContentAlert& alert)
 
 void ContentView::presentSheets()
 {
-    if (m_state.editorRequest) {
-        // The editor is not built yet: the request opens nothing.
-        const EditorRequest request = *std::exchange(m_state.editorRequest, std::nullopt);
-        emit editorRequested(request);
-    }
+    presentBindingEditor();
     if (m_state.presetManagerPresented && !m_presetManager) {
         if (!m_services.presetFileChooser && !m_ownPresetChooser)
             m_ownPresetChooser = std::make_unique<DialogPresetFileChooser>();
@@ -434,6 +431,41 @@ void ContentView::presentSheets()
         dialog->open();
     } else if (!m_state.folderNameRequest && m_folderNameDialog) {
         m_folderNameDialog->reject();
+    }
+}
+
+BindingEditorView* ContentView::bindingEditor() const
+{
+    return m_bindingEditor;
+}
+
+void ContentView::presentBindingEditor()
+{
+    if (m_state.editorRequest && !m_bindingEditor) {
+        const EditorRequest request = *m_state.editorRequest;
+        emit editorRequested(request);
+        if (!m_services.recorder) {
+            m_state.editorRequest.reset();
+            return;
+        }
+        auto* editor = new BindingEditorView(
+            m_controller,
+            BindingEditorView::Services{*m_services.recorder, m_services.dark, m_services.applicationMetadata,
+                m_services.applicationChooser, m_services.applicationBundles},
+            request.binding,
+            [this, request](const ShortcutBinding& binding) { return saveEditedShortcut(binding, request); },
+            this);
+        editor->setAttribute(Qt::WA_DeleteOnClose);
+        connect(editor, &QDialog::finished, this, [this, editor] {
+            if (m_bindingEditor != editor)
+                return;
+            m_state.editorRequest.reset();
+            m_bindingEditor.clear();
+        });
+        m_bindingEditor = editor;
+        editor->open();
+    } else if (!m_state.editorRequest && m_bindingEditor) {
+        m_bindingEditor->reject();
     }
 }
 

@@ -21,6 +21,7 @@ namespace tav {
 
 class AlertDialog;
 class BackgroundModeCard;
+class BindingEditorView;
 class FolderNameDialog;
 class FooterLinks;
 class HeaderCard;
@@ -90,6 +91,7 @@ public:
     WorkspaceRowActions* rowActions() const { return m_rowActions; }
     WorkspaceDragAndDrop* dragAndDrop() const { return m_dragAndDrop; }
     FolderNameDialog* folderNameDialog() const { return m_folderNameDialog; }
+    BindingEditorView* bindingEditor() const;
     AlertDialog* alertDialog() const { return m_alertDialog; }
     PresetManagerView* presetManagerView() const;
     QScrollArea* scrollArea() const { return m_scroll; }
@@ -108,7 +110,7 @@ public:
     FooterLinks* footerLinks() const { return m_footerLinks; }
 
 signals:
-    /// An editor request arrived; until the editor exists it opens nothing and is cleared.
+    /// An editor request arrived. Without a recorder platform no editor can open: the request is cleared.
     void editorRequested(const tav::EditorRequest& request);
 
 protected:
@@ -124,6 +126,7 @@ private:
     void showWorkspace();
     void relayout();
     void presentSheets();
+    void presentBindingEditor();
     void presentAlertDialog();
     void runAlertAction(const ContentAlert& alert);
     void handleFoldersChanged();
@@ -150,6 +153,7 @@ private:
     BackgroundModeCard* m_backgroundMode = nullptr;
     FooterLinks* m_footerLinks = nullptr;
     QPointer<FolderNameDialog> m_folderNameDialog;
+    QPointer<BindingEditorView> m_bindingEditor;
     QPointer<AlertDialog> m_alertDialog;
     QPointer<PresetManagerView> m_presetManager;
     /// The application's choosers, made when the services bring none.

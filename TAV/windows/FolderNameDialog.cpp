@@ -103,20 +103,7 @@ FolderNameDialog::FolderNameDialog(CaptureSessionHost& sessionHost, bool dark, Q
     m_field->setPlaceholderText(QStringLiteral("Folder Name"));
     m_field->setFont(theme::font(theme::TextStyle::body));
     m_field->setMinimumHeight(26);
-    {
-        QPalette palette = m_field->palette();
-        palette.setColor(QPalette::Text, theme::primaryText(dark));
-        palette.setColor(QPalette::PlaceholderText, theme::secondaryLabel(dark));
-        m_field->setPalette(palette);
-        const QColor face = dark ? QColor::fromRgbF(0.02f, 0.03f, 0.07f, 0.85f) : QColor(Qt::white);
-        const QColor border = dark ? QColor::fromRgbF(1, 1, 1, 0.16f) : QColor::fromRgbF(0.48f, 0.57f, 0.75f, 0.5f);
-        const QColor focus = theme::systemAccent(dark);
-        m_field->setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; border-radius: 6px;"
-                                              " padding: 2px 6px; selection-background-color: %3; }"
-                                              "QLineEdit:focus { border: 1px solid %3; }")
-                                   .arg(face.name(QColor::HexArgb), border.name(QColor::HexArgb),
-                                       focus.name(QColor::HexArgb)));
-    }
+    theme::styleTextField(*m_field, dark);
     m_hint = new QLabel(block);
     m_hint->setObjectName(QStringLiteral("folderNameHint"));
     m_counter = new QLabel(block);

@@ -1,6 +1,7 @@
 #include "TAV/windows/Theme.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTextDocument>
 
@@ -228,6 +229,23 @@ void styleLabel(QLabel& label, const QFont& labelFont, const QColor& color)
     QPalette palette = label.palette();
     palette.setColor(QPalette::WindowText, color);
     label.setPalette(palette);
+}
+
+void styleTextField(QLineEdit& field, bool dark)
+{
+    QPalette palette = field.palette();
+    palette.setColor(QPalette::Text, primaryText(dark));
+    palette.setColor(QPalette::PlaceholderText, secondaryLabel(dark));
+    field.setPalette(palette);
+    const QColor face = dark ? QColor::fromRgbF(0.02f, 0.03f, 0.07f, 0.85f) : QColor(Qt::white);
+    const QColor border
+        = dark ? QColor::fromRgbF(1, 1, 1, 0.16f) : QColor::fromRgbF(0.48f, 0.57f, 0.75f, 0.5f);
+    const QColor focus = systemAccent(dark);
+    field.setStyleSheet(
+        QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; border-radius: 6px;"
+                       " padding: 2px 6px; selection-background-color: %3; }"
+                       "QLineEdit:focus { border: 1px solid %3; }")
+            .arg(face.name(QColor::HexArgb), border.name(QColor::HexArgb), focus.name(QColor::HexArgb)));
 }
 
 } // namespace tav::theme

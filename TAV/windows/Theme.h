@@ -8,6 +8,7 @@
 #include <QRectF>
 
 class QLabel;
+class QLineEdit;
 class QPushButton;
 
 namespace tav::theme {
@@ -64,6 +65,8 @@ QFont eyebrowFont(qreal tracking);
 enum class ButtonRole { plain, prominent, destructive };
 /// Gives the button the theme's face for `role`, the body font and a height of 28.
 void styleButton(QPushButton& button, ButtonRole role, bool dark);
+/// The rounded-border text field of the sheets: its face, outline, focus ring and text colours.
+void styleTextField(QLineEdit& field, bool dark);
 /// A button drawn as a link: the accent colour in the caption font, no face.
 void styleLinkButton(QPushButton& button, bool dark);
 /// A tool tip that shows `text` verbatim. Qt reads a tool tip that looks like markup as rich text

@@ -6,11 +6,13 @@
 
 namespace tav {
 
+class ApplicationChooser;
 class ApplicationMetadataCache;
 class LaunchAtLoginManager;
 class PresetFileChooser;
 
 namespace platform {
+class ApplicationBundleReader;
 struct RecorderPlatform;
 class Scheduler;
 class Workspace;
@@ -28,6 +30,10 @@ struct WindowServices {
     platform::RecorderPlatform* recorder = nullptr;
     /// Where the preset manager imports from and exports to; without one, the file dialogs.
     PresetFileChooser* presetFileChooser = nullptr;
+    /// What the editor's "Choose Applications…" opens; absent: the file dialog.
+    ApplicationChooser* applicationChooser = nullptr;
+    /// Reads the applications the chooser answers with; absent: every choice is refused.
+    const platform::ApplicationBundleReader* applicationBundles = nullptr;
 };
 
 } // namespace tav

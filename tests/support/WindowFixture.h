@@ -27,7 +27,13 @@ protected:
     {
         launchAtLogin = std::make_unique<LaunchAtLoginManager>(loginItems, platform::DesktopVocabulary::macOS());
         window = std::make_unique<QMainWindow>();
-        view = new ContentView(c, WindowServices{desktop.scheduler(), desktop.workspace(), *launchAtLogin, false});
+        view = new ContentView(c,
+            WindowServices{.scheduler = desktop.scheduler(),
+                .workspace = desktop.workspace(),
+                .launchAtLogin = *launchAtLogin,
+                .recorder = recorder,
+                .applicationChooser = applicationChooser,
+                .applicationBundles = applicationBundles});
         window->setCentralWidget(view);
         window->resize(1180, 800);
         window->show();
@@ -46,6 +52,10 @@ protected:
     std::unique_ptr<LaunchAtLoginManager> launchAtLogin;
     std::unique_ptr<QMainWindow> window;
     ContentView* view = nullptr;
+    // Set before showing the window for a window whose editor opens.
+    platform::RecorderPlatform* recorder = nullptr;
+    ApplicationChooser* applicationChooser = nullptr;
+    const platform::ApplicationBundleReader* applicationBundles = nullptr;
 };
 
 } // namespace tav::test
