@@ -32,6 +32,9 @@ public:
     virtual ~ApplicationBundleReader() = default;
     /// The bundle at `path`, or absent when none opens there. Never throws.
     virtual std::optional<ApplicationBundleInfo> openBundle(const QString& path) const = 0;
+    /// Whether the canonical path `resolvedPath` is where an application lives on this desktop (an
+    /// application's bundle folder, or its desktop entry), before its bundle is opened.
+    virtual bool isApplicationLocation(const QString& resolvedPath) const = 0;
 };
 
 } // namespace tav::platform

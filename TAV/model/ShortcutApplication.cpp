@@ -21,13 +21,6 @@ qsizetype extensionDot(const QString& component)
     return dot > 0 ? dot : -1;
 }
 
-QString pathExtension(const QString& path)
-{
-    const QString component = lastPathComponent(path);
-    const qsizetype dot = extensionDot(component);
-    return dot < 0 ? QString() : component.mid(dot + 1);
-}
-
 QString lastPathComponentWithoutExtension(const QString& path)
 {
     const QString component = lastPathComponent(path);
@@ -57,9 +50,8 @@ std::optional<ShortcutApplication> shortcutApplicationForBundle(
     const QString resolved = QFileInfo(applicationPath).canonicalFilePath();
     if (resolved.isEmpty())
         return std::nullopt;
-    if (pathExtension(resolved).compare(QLatin1String("app"), Qt::CaseInsensitive) != 0)
-        return std::nullopt;
-    if (!QFileInfo(resolved).isDir())
+    // What an application location is belongs to the desktop: a bundle folder, a desktop entry.
+    if (!reader.isApplicationLocation(resolved))
         return std::nullopt;
     const std::optional<platform::ApplicationBundleInfo> bundle = reader.openBundle(resolved);
     if (!bundle || !bundle->executablePath || !bundle->executableIsExecutable || !bundle->bundleIdentifier)

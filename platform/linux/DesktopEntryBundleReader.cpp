@@ -106,4 +106,10 @@ std::optional<ApplicationBundleInfo> DesktopEntryBundleReader::openBundle(const 
     return bundleInfo(*entry, m_dataDirectories);
 }
 
+bool DesktopEntryBundleReader::isApplicationLocation(const QString& resolvedPath) const
+{
+    const QFileInfo info(resolvedPath);
+    return resolvedPath.endsWith(QLatin1String(".desktop")) && info.isFile() && !info.isSymLink();
+}
+
 } // namespace tav::platform

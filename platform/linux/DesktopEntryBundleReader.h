@@ -35,6 +35,9 @@ public:
 
     /// Any thread.
     std::optional<ApplicationBundleInfo> openBundle(const QString& path) const override;
+    /// A regular file named "….desktop": whether it is an application's entry below the
+    /// applications directories is for openBundle to say.
+    bool isApplicationLocation(const QString& resolvedPath) const override;
 
 private:
     DesktopEntries m_entries;

@@ -1,6 +1,7 @@
 #include "platform/sim/SimApplicationBundleReader.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace tav::platform {
 
@@ -23,6 +24,13 @@ std::optional<ApplicationBundleInfo> SimApplicationBundleReader::openBundle(cons
     if (it == m_bundles.constEnd())
         return std::nullopt;
     return *it;
+}
+
+bool SimApplicationBundleReader::isApplicationLocation(const QString& resolvedPath) const
+{
+    const QFileInfo info(resolvedPath);
+    return info.suffix().compare(QLatin1String("app"), Qt::CaseInsensitive) == 0
+        && !info.completeBaseName().isEmpty() && info.isDir();
 }
 
 } // namespace tav::platform

@@ -17,6 +17,8 @@ public:
     void removeBundle(const QString& path);
 
     std::optional<ApplicationBundleInfo> openBundle(const QString& path) const override;
+    /// A folder whose name ends in ".app" (in any case), as on the desktop the data was made for.
+    bool isApplicationLocation(const QString& resolvedPath) const override;
 
 private:
     mutable std::mutex m_mutex;

@@ -4,6 +4,7 @@
 
 #include "platform/linux/DesktopEntryBundleReader.h"
 
+#include "TAV/model/ShortcutApplication.h"
 #include "TAV/windows/ApplicationMetadataCache.h"
 #include "platform/linux/LinuxWorkspace.h"
 #include "platform/sim/ManualScheduler.h"
@@ -170,6 +171,37 @@ TEST_F(DesktopEntryBundleReaderTest, BundlesAreEntriesBelowTheApplicationDirecto
         EXPECT_EQ(reader.openBundle(path), std::nullopt) << path.toStdString();
     // The file manager's place, in any spelling of the path.
     EXPECT_EQ(reader.openBundle(QStringLiteral("/nowhere/"))->bundleIdentifier, QStringLiteral("com.apple.finder"));
+}
+
+TEST_F(DesktopEntryBundleReaderTest, AChosenDesktopEntryBecomesAScopeApplication)
+{
+    const DesktopEntryBundleReader reader(entries(), QStringLiteral("/nowhere"), dataDirectories());
+    QDir().mkpath(root.filePath("usr/applications/folder.desktop"));
+    const struct {
+        const char* label;
+        QString path;
+        std::optional<ShortcutApplication> application;
+    } cases[] = {
+        {"an application",
+            write("usr/applications/editor.desktop", application("Name=Editor\nExec=tav-test-editor\n")),
+            ShortcutApplication::make(QStringLiteral("editor"), QStringLiteral("Editor"))},
+        {"a link, not an application",
+            write("usr/applications/site.desktop",
+                "[Desktop Entry]\nType=Link\nName=Site\nURL=https://example.org\n"),
+            std::nullopt},
+        {"a program that may not run",
+            write("usr/applications/locked.desktop", application("Name=Locked\nExec=tav-test-locked\n")),
+            std::nullopt},
+        {"outside the applications folders",
+            write("usr/other/outside.desktop", application("Name=Outside\nExec=tav-test-editor\n")),
+            std::nullopt},
+        {"a folder named like an entry", root.filePath("usr/applications/folder.desktop"), std::nullopt},
+        {"no entry at all",
+            write("usr/applications/notes.txt", application("Name=Notes\nExec=tav-test-editor\n")),
+            std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(shortcutApplicationForBundle(c.path, reader), c.application) << c.label;
 }
 
 TEST_F(DesktopEntryBundleReaderTest, ThemeIconsAreFilesOfTheFallbackThemeOrThePixmaps)
