@@ -7,6 +7,7 @@
 #include "TAV/controller/TAVController.h"
 #include "TAV/model/ShortcutFolder.h"
 #include "TAV/windows/AlertDialog.h"
+#include "TAV/windows/BindingEditorView.h"
 #include "TAV/windows/ContentView.h"
 #include "TAV/windows/FolderNameDialog.h"
 #include "TAV/windows/ShortcutWorkspace.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -27,6 +29,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace tav;
@@ -221,6 +224,34 @@ void BM_DragHoverStep(benchmark::State& state)
 }
 BENCHMARK(BM_DragHoverStep)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+/// One keystroke in the editor's name field over 2000 stored shortcuts: the state changes, is
+/// validated (the conflict test included) and the sheet refreshes and repaints what changed.
+void BM_EditorKeystroke(benchmark::State& state)
+{
+    Session session(false);
+    session.show();
+    platform::RecorderPlatform recorder = session.desktop.recorderPlatform();
+    const QList<ShortcutBinding>& stored = session.controller->bindings();
+    // The shortcut with the widest scope: the most conflict keys to look up on each change.
+    const ShortcutBinding widest
+        = *std::max_element(stored.begin(), stored.end(), [](const auto& a, const auto& b) {
+              return a.applicationScope.applications.size() < b.applicationScope.applications.size();
+          });
+    BindingEditorView sheet(
+        *session.controller, BindingEditorView::Services{recorder}, widest,
+        [](const ShortcutBinding&) { return std::optional<QString>(); }, session.window.get());
+    sheet.open();
+    session.desktop.settle();
+    const QString name = sheet.nameField()->text();
+    bool longer = false;
+    for (auto _ : state) {
+        longer = !longer;
+        sheet.nameField()->setText(longer ? name + QLatin1Char('x') : name);
+        session.desktop.settle();
+        session.paintChanges();
+    }
+}
+BENCHMARK(BM_EditorKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
