@@ -48,8 +48,10 @@ WorkspaceDragAndDrop::WorkspaceDragAndDrop(ContentView& view, TAVController& con
     QWidget* viewport = m_workspace.listView()->viewport();
     viewport->setAcceptDrops(true);
     viewport->installEventFilter(this);
+    m_listViewport = viewport;
     m_workspace.breadcrumbRootButton()->setAcceptDrops(true);
     m_workspace.breadcrumbRootButton()->installEventFilter(this);
+    m_breadcrumbButton = m_workspace.breadcrumbRootButton();
 }
 
 WorkspaceDragAndDrop::~WorkspaceDragAndDrop()
@@ -72,8 +74,8 @@ DropActions WorkspaceDragAndDrop::dropActions() const
 
 bool WorkspaceDragAndDrop::eventFilter(QObject* watched, QEvent* event)
 {
-    const bool isList = watched == m_workspace.listView()->viewport();
-    const bool isBreadcrumb = watched == m_workspace.breadcrumbRootButton();
+    const bool isList = watched == m_listViewport;
+    const bool isBreadcrumb = watched == m_breadcrumbButton;
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseMove:

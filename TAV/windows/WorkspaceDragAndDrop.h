@@ -62,6 +62,10 @@ private:
     ContentView& m_view;
     TAVController& m_controller;
     ShortcutWorkspace& m_workspace;
+    // What the filter watches, compared by address only: while the workspace is being destroyed,
+    // its children still send events, and the workspace may no longer be asked for them.
+    const QObject* m_listViewport = nullptr;
+    const QObject* m_breadcrumbButton = nullptr;
     platform::Scheduler& m_scheduler;
     DragRunner m_runDrag;
     PreviewMaker m_makePreview;
