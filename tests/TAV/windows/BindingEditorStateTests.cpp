@@ -671,7 +671,11 @@ TEST(BindingEditorState, SaveTurnsOutputsIntoTheirCurrentForm)
     EXPECT_EQ(hyperSaved->action, ShortcutAction::simple(ShortcutAction::Kind::hyperOutput));
     EXPECT_EQ(hyperSaved->triggerInterpretation, Interp::sectionAsHyper());
     hyper.action.reset();
-    EXPECT_EQ(hyper.save(noStoredShortcuts), hyperSaved);
+    std::optional<ShortcutBinding> savedAgain = hyper.save(noStoredShortcuts);
+    ASSERT_TRUE(savedAgain);
+    // A new shortcut is dated when it is saved; the clock may have moved between the two saves.
+    savedAgain->createdAt = hyperSaved->createdAt;
+    EXPECT_EQ(savedAgain, hyperSaved);
 
     // The two silent renames.
     BindingEditorState finder = validState();
