@@ -337,12 +337,7 @@ BindingEditorView::BindingEditorView(TAVController& controller, Services service
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_scroll->viewport()->setAutoFillBackground(false);
     // A thin indicator in the sheet's colours rather than the style's full scroll bar.
-    m_scroll->verticalScrollBar()->setStyleSheet(
-        QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
-                       "QScrollBar::handle:vertical { background: %1; border-radius: 4px; min-height: 30px; }"
-                       "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
-                       "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
-            .arg(withOpacity(theme::secondaryText(m_services.dark), 0.45).name(QColor::HexArgb)));
+    theme::styleScrollBar(*m_scroll->verticalScrollBar(), m_services.dark, 8);
     m_cards->setAutoFillBackground(false);
 
     auto* layout = new QVBoxLayout(this);

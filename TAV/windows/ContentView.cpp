@@ -168,14 +168,7 @@ void ContentView::setDark(bool dark)
     m_presetLibrary->setDark(dark);
     m_backgroundMode->setDark(dark);
     m_footerLinks->setDark(dark);
-    const QColor handle
-        = dark ? QColor::fromRgbF(1, 1, 1, 0.22f) : QColor::fromRgbF(0.15f, 0.25f, 0.48f, 0.28f);
-    m_scroll->verticalScrollBar()->setStyleSheet(
-        QStringLiteral("QScrollBar:vertical { background: transparent; width: 12px; margin: 2px; }"
-                       "QScrollBar::handle:vertical { background: %1; border-radius: 4px; min-height: 32px; }"
-                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
-            .arg(handle.name(QColor::HexArgb)));
+    theme::styleScrollBar(*m_scroll->verticalScrollBar(), dark);
     update();
 }
 

@@ -564,6 +564,7 @@ QWidget* PresetManagerView::makeSavedPresetsCard()
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setWidgetResizable(true);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    theme::styleScrollBar(*m_list->verticalScrollBar(), m_dark, 10);
     m_rowsHolder = new QWidget(m_list);
     // The rows lie on the card itself.
     for (QWidget* layer : {static_cast<QWidget*>(m_list), m_list->viewport(), m_rowsHolder}) {

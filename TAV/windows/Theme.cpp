@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextDocument>
 
 namespace tav::theme {
@@ -215,6 +216,19 @@ void styleLinkButton(QPushButton& button, bool dark)
                                         " color: %1; text-align: left; }"
                                         "QPushButton:hover { text-decoration: underline; }")
                              .arg(css(systemAccent(dark))));
+}
+
+void styleScrollBar(QScrollBar& bar, bool dark, int width)
+{
+    const QColor handle
+        = dark ? QColor::fromRgbF(1, 1, 1, 0.22f) : QColor::fromRgbF(0.15f, 0.25f, 0.48f, 0.28f);
+    bar.setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { background: transparent; width: %1px; margin: 2px; }"
+                       "QScrollBar::handle:vertical { background: %2; border-radius: 4px; min-height: 30px; }"
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+            .arg(width)
+            .arg(handle.name(QColor::HexArgb)));
 }
 
 QString plainToolTip(const QString& text)

@@ -8,6 +8,7 @@
 #include <QRectF>
 
 class QLabel;
+class QScrollBar;
 class QLineEdit;
 class QPushButton;
 
@@ -73,6 +74,10 @@ void styleLinkButton(QPushButton& button, bool dark);
 /// and one that does not as plain text, so escaping alone would show "&amp;" for a plain "&": the
 /// text goes in as rich text that says exactly `text`.
 QString plainToolTip(const QString& text);
+
+/// A thin vertical scroll indicator in the windows' colours instead of the style's own bar, which
+/// ignores `dark`. `width` is the bar's width including its margin.
+void styleScrollBar(QScrollBar& bar, bool dark, int width = 12);
 
 /// A label that shows its text verbatim (names and messages come from data), in `font` and
 /// `color`.
