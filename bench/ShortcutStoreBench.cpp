@@ -87,12 +87,52 @@ void BM_ValidateForPersistence(benchmark::State& state)
 }
 BENCHMARK(BM_ValidateForPersistence)->Unit(benchmark::kMillisecond);
 
-/// Secure, read and decode a clean file; nothing is written.
-void BM_Load(benchmark::State& state)
+const QByteArray& editedFile2000()
+{
+    static const QByteArray bytes = [] {
+        QList<ShortcutBinding> edited = shortcuts2000();
+        edited.first().name += QStringLiteral(" (edited)");
+        return ShortcutStore::encode(edited);
+    }();
+    return bytes;
+}
+
+/// The store's reader on bytes it has not seen: every element is parsed, one by one.
+void BM_StoreReader_New(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const ShortcutStore store;
+        auto decoded = store.codec().decode(file2000());
+        benchmark::DoNotOptimize(decoded);
+    }
+    setBytes(state);
+}
+BENCHMARK(BM_StoreReader_New)->Unit(benchmark::kMillisecond);
+
+/// The store's reader on bytes that differ in one element from the last ones it read, as when a
+/// save proves what it is about to write.
+void BM_StoreReader_OneChanged(benchmark::State& state)
 {
     const ShortcutStore store;
-    store.save(shortcuts2000());
+    const QByteArray* files[] = {&file2000(), &editedFile2000()};
+    store.codec().decode(*files[0]);
+    int next = 1;
     for (auto _ : state) {
+        auto decoded = store.codec().decode(*files[next]);
+        benchmark::DoNotOptimize(decoded);
+        next = 1 - next;
+    }
+    setBytes(state);
+}
+BENCHMARK(BM_StoreReader_OneChanged)->Unit(benchmark::kMillisecond);
+
+/// Secure, read and decode a clean file at start-up, by a store that has read nothing yet; nothing
+/// is written.
+void BM_Load(benchmark::State& state)
+{
+    ShortcutStore().save(shortcuts2000());
+    for (auto _ : state) {
+        const ShortcutStore store;
         auto result = store.load();
         if (result.state != PersistenceLoadState::valid)
             state.SkipWithError("the file did not load as valid");

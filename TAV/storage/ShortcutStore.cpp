@@ -1,10 +1,14 @@
 #include "TAV/storage/ShortcutStore.h"
 
+#include "TAV/model/JSONArrayElements.h"
 #include "TAV/model/ShortcutConflictKey.h"
 #include "TAV/model/ShortcutJSON.h"
 
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonParseError>
+
+#include <mutex>
 
 #include <stdexcept>
 
@@ -92,26 +96,11 @@ QJsonArray parseStoredArray(const QByteArray& bytes)
     return document.array();
 }
 
-/// `decoded`, when given, is the element decoder's reading of the same array: one binding per
-/// object element, in order. A "specificApplications" list is in the current form exactly when
-/// that decoder could read it (a list it cannot read leaves all applications), so the lists need
-/// not be read a second time.
-bool anyStoredScopeNeedsMigration(const QJsonArray& elements, const QList<ShortcutBinding>* decoded = nullptr)
+bool anyStoredScopeNeedsMigration(const QJsonArray& elements)
 {
-    qsizetype objectIndex = 0;
     for (const QJsonValue& element : elements) {
-        if (!element.isObject())
-            continue;
-        const QJsonValue scope = element.toObject().value(kApplicationScopeKey);
-        const qsizetype position = objectIndex++;
-        if (decoded && scope.isObject()
-            && scope.toObject().value(kKindKey).toString() == kSpecificApplicationsKind) {
-            Q_ASSERT(position < decoded->size());
-            if (decoded->at(position).applicationScope.isAll())
-                return true;
-            continue;
-        }
-        if (applicationScopeStoredValueNeedsMigration(scope))
+        if (element.isObject()
+            && applicationScopeStoredValueNeedsMigration(element.toObject().value(kApplicationScopeKey)))
             return true;
     }
     return false;
@@ -124,6 +113,68 @@ bool anyStoredFolderIDNeedsMigration(const QJsonArray& elements)
             return true;
     }
     return false;
+}
+
+/// One stored element as read, before the collection's rules.
+struct ElementReading {
+    ShortcutBinding binding;
+    bool scopeNeedsMigration = false;
+    bool folderIDNeedsMigration = false;
+
+    /// Nothing in the element asks for a rewrite. Reading such a text again gives the same
+    /// binding; a damaged one may differ (a missing identifier is made afresh).
+    bool isClean() const
+    {
+        return !binding.decodingRequiresRepair && !binding.decodingRepairRequiresAttention
+            && !scopeNeedsMigration && !folderIDNeedsMigration;
+    }
+};
+
+ElementReading readElement(const QJsonObject& element)
+{
+    ElementReading reading;
+    reading.binding = std::move(decodeShortcutBinding(element, JSONDateForm::referenceSeconds).value());
+    // A "specificApplications" list is in the current form exactly when the element decoder could
+    // read it (a list it cannot read leaves all applications), so it is not read a second time.
+    const QJsonValue scope = element.value(kApplicationScopeKey);
+    if (scope.isObject() && scope.toObject().value(kKindKey).toString() == kSpecificApplicationsKind)
+        reading.scopeNeedsMigration = reading.binding.applicationScope.isAll();
+    else
+        reading.scopeNeedsMigration = applicationScopeStoredValueNeedsMigration(scope);
+    reading.folderIDNeedsMigration = ShortcutStore::storedFolderIDNeedsMigration(element);
+    return reading;
+}
+
+/// The readable elements of a stored array in order, and what their raw forms ask for.
+struct StoredElements {
+    QList<ShortcutBinding> bindings;
+    bool droppedInvalidElement = false;
+    bool scopeNeedsMigration = false;
+    bool folderIDNeedsMigration = false;
+
+    void append(ShortcutBinding binding, bool scopeMigration, bool folderIDMigration)
+    {
+        bindings.append(std::move(binding));
+        scopeNeedsMigration = scopeNeedsMigration || scopeMigration;
+        folderIDNeedsMigration = folderIDNeedsMigration || folderIDMigration;
+    }
+    void append(ElementReading reading)
+    {
+        append(std::move(reading.binding), reading.scopeNeedsMigration, reading.folderIDNeedsMigration);
+    }
+};
+
+StoredElements readElements(const QJsonArray& elements)
+{
+    StoredElements read;
+    read.bindings.reserve(elements.size());
+    for (const QJsonValue& element : elements) {
+        if (element.isObject())
+            read.append(readElement(element.toObject()));
+        else
+            read.droppedInvalidElement = true;
+    }
+    return read;
 }
 
 /// For a persistable shortcut only.
@@ -160,52 +211,17 @@ void appendRestrictionNotes(const ShortcutBinding& b, QStringList& notes)
         notes.append(Note::editingLimits);
 }
 
-} // namespace
-
-ShortcutStore::ShortcutStore()
-    : ShortcutStore(SecurePersistenceFile(defaultFileURL()))
+/// The collection's rules over its elements as read: what is kept, repaired and normalised, and
+/// every note, in the order found.
+PersistenceDecoded<QList<ShortcutBinding>> repairedCollection(const StoredElements& read)
 {
-}
-
-ShortcutStore::ShortcutStore(SecurePersistenceFile persistenceFile)
-    : m_persistenceFile(std::move(persistenceFile))
-{
-}
-
-QString ShortcutStore::dataFileURL(const QString& name)
-{
-    return SecurePersistenceFile::pathInDataDirectory(name);
-}
-
-QString ShortcutStore::defaultFileURL()
-{
-    return dataFileURL(kFileName);
-}
-
-QByteArray ShortcutStore::encode(const QList<ShortcutBinding>& bindings)
-{
-    // Written straight to text: building a QJsonDocument first costs more than the rest of a save.
-    JSONTextWriter writer(bindings.size() * 1024);
-    write(writer, bindings, JSONDateForm::referenceSeconds);
-    return writer.take();
-}
-
-PersistenceDecoded<QList<ShortcutBinding>> ShortcutStore::decodeAndRepair(const QByteArray& bytes)
-{
-    // One parse serves the element decoder and both raw passes.
-    const QJsonArray elements = parseStoredArray(bytes);
-    ShortcutJSONResult<LossyShortcutBindingArray> lossy
-        = LossyShortcutBindingArray::decode(elements, JSONDateForm::referenceSeconds);
-    if (!lossy)
-        throw PersistenceError::invalidCollection(description(lossy.error()));
-    const QList<ShortcutBinding>& decodedBindings = lossy->bindings;
-
+    const QList<ShortcutBinding>& decodedBindings = read.bindings;
     PersistenceDecoded<QList<ShortcutBinding>> result;
-    if (lossy->droppedInvalidElement)
+    if (read.droppedInvalidElement)
         result.repairNotes.append(Note::malformed);
-    if (anyStoredScopeNeedsMigration(elements, &decodedBindings))
+    if (read.scopeNeedsMigration)
         result.migrationNotes.append(Note::legacyScopes);
-    if (anyStoredFolderIDNeedsMigration(elements))
+    if (read.folderIDNeedsMigration)
         result.migrationNotes.append(Note::legacyFolders);
 
     QSet<QUuid> seenIDs;
@@ -240,7 +256,7 @@ PersistenceDecoded<QList<ShortcutBinding>> ShortcutStore::decodeAndRepair(const 
         }
         seenIDs.insert(n.id);
 
-        if (p >= maximumActiveShortcuts && n.isEnabled) {
+        if (p >= ShortcutStore::maximumActiveShortcuts && n.isEnabled) {
             n.isEnabled = false;
             result.repairNotes.append(Note::beyondActiveLimit);
         }
@@ -259,13 +275,106 @@ PersistenceDecoded<QList<ShortcutBinding>> ShortcutStore::decodeAndRepair(const 
         result.repairNotes.append(Note::dataRecovery(dataRecoveryCount));
     if (updatedCount > 0)
         result.migrationNotes.append(Note::updated(updatedCount));
-    if (result.value.size() > maximumActiveShortcuts)
+    if (result.value.size() > ShortcutStore::maximumActiveShortcuts)
         result.restrictionNotes.append(Note::collectionLimit);
 
-    result.repairNotes = uniqueNotices(std::move(result.repairNotes));
-    result.restrictionNotes = uniqueNotices(std::move(result.restrictionNotes));
-    result.migrationNotes = uniqueNotices(std::move(result.migrationNotes));
+    result.repairNotes = ShortcutStore::uniqueNotices(std::move(result.repairNotes));
+    result.restrictionNotes = ShortcutStore::uniqueNotices(std::move(result.restrictionNotes));
+    result.migrationNotes = ShortcutStore::uniqueNotices(std::move(result.migrationNotes));
     return result;
+}
+
+} // namespace
+
+ShortcutStore::ShortcutStore()
+    : ShortcutStore(SecurePersistenceFile(defaultFileURL()))
+{
+}
+
+/// The clean elements of the text this store read last, by their exact text. A save proves its
+/// bytes by reading them back; with these, only the elements that changed since are parsed again.
+/// Reading through them gives what ShortcutStore::decodeAndRepair gives for the same bytes: a
+/// clean element's reading is a function of its text alone, and anything unusual in the array's
+/// shape leaves the whole text to the full parse.
+class ShortcutStore::ElementReadings {
+public:
+    PersistenceDecoded<QList<ShortcutBinding>> decodeAndRepair(const QByteArray& bytes)
+    {
+        // Copies of a store share one set of readings.
+        const std::lock_guard lock(m_mutex);
+        // The views below point into the text, which must outlive the caller's bytes.
+        QByteArray text = bytes;
+        if (!text.data_ptr().isMutable())
+            text = QByteArray(bytes.constData(), bytes.size());
+        const std::optional<QList<QByteArrayView>> elementTexts
+            = jsonArrayObjectTexts(text, maximumElementDepth);
+        if (!elementTexts)
+            return ShortcutStore::decodeAndRepair(bytes);
+
+        StoredElements read;
+        read.bindings.reserve(elementTexts->size());
+        QHash<QByteArrayView, ShortcutBinding> clean;
+        clean.reserve(elementTexts->size());
+        for (const QByteArrayView elementText : *elementTexts) {
+            if (const auto known = m_clean.constFind(elementText); known != m_clean.cend()) {
+                clean.insert(elementText, known.value());
+                read.append(known.value(), false, false);
+                continue;
+            }
+            QJsonParseError error;
+            const QJsonDocument element = QJsonDocument::fromJson(
+                QByteArray::fromRawData(elementText.data(), elementText.size()), &error);
+            if (error.error != QJsonParseError::NoError || !element.isObject())
+                return ShortcutStore::decodeAndRepair(bytes);
+            ElementReading reading = readElement(element.object());
+            if (reading.isClean())
+                clean.insert(elementText, reading.binding);
+            read.append(std::move(reading));
+        }
+        m_clean = std::move(clean);
+        m_text = std::move(text);
+        return repairedCollection(read);
+    }
+
+private:
+    /// Stored shortcuts nest a few levels; anything deeper is left to the full parse.
+    static constexpr int maximumElementDepth = 32;
+
+    std::mutex m_mutex;
+    QByteArray m_text;
+    QHash<QByteArrayView, ShortcutBinding> m_clean;
+};
+
+ShortcutStore::ShortcutStore(SecurePersistenceFile persistenceFile)
+    : m_persistenceFile(std::move(persistenceFile))
+    , m_readings(std::make_shared<ElementReadings>())
+    , m_codec{encode,
+          [readings = m_readings](const QByteArray& bytes) { return readings->decodeAndRepair(bytes); },
+          validateForPersistence}
+{
+}
+
+QString ShortcutStore::dataFileURL(const QString& name)
+{
+    return SecurePersistenceFile::pathInDataDirectory(name);
+}
+
+QString ShortcutStore::defaultFileURL()
+{
+    return dataFileURL(kFileName);
+}
+
+QByteArray ShortcutStore::encode(const QList<ShortcutBinding>& bindings)
+{
+    // Written straight to text: building a QJsonDocument first costs more than the rest of a save.
+    JSONTextWriter writer(bindings.size() * 1024);
+    write(writer, bindings, JSONDateForm::referenceSeconds);
+    return writer.take();
+}
+
+PersistenceDecoded<QList<ShortcutBinding>> ShortcutStore::decodeAndRepair(const QByteArray& bytes)
+{
+    return repairedCollection(readElements(parseStoredArray(bytes)));
 }
 
 void ShortcutStore::validateForPersistence(const QList<ShortcutBinding>& bindings)
@@ -319,22 +428,15 @@ QStringList ShortcutStore::uniqueNotices(QStringList notes)
     return notes;
 }
 
-const PersistenceCodec<QList<ShortcutBinding>>& ShortcutStore::codec()
-{
-    static const PersistenceCodec<QList<ShortcutBinding>> codec{
-        encode, decodeAndRepair, validateForPersistence};
-    return codec;
-}
-
 PersistenceLoadResult<QList<ShortcutBinding>> ShortcutStore::load() const
 {
-    return m_persistenceFile.load(QList<ShortcutBinding>{}, codec());
+    return m_persistenceFile.load(QList<ShortcutBinding>{}, m_codec);
 }
 
 void ShortcutStore::save(const QList<ShortcutBinding>& bindings, PersistenceFaultPoint faultPoint) const
 {
     // The guarded save runs validateForPersistence before anything else.
-    m_persistenceFile.save(bindings, codec(), faultPoint);
+    m_persistenceFile.save(bindings, m_codec, faultPoint);
 }
 
 } // namespace tav

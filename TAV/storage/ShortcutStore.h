@@ -12,6 +12,8 @@
 #include <QSet>
 #include <QUuid>
 
+#include <memory>
+
 namespace tav {
 
 class ShortcutStore {
@@ -56,8 +58,10 @@ public:
     /// The notes with every repeated text removed, first occurrences kept in place.
     static QStringList uniqueNotices(QStringList notes);
 
-    /// encode, decodeAndRepair and validateForPersistence, for the guarded load and save.
-    static const PersistenceCodec<QList<ShortcutBinding>>& codec();
+    /// encode, decodeAndRepair and validateForPersistence, for the guarded load and save. Its
+    /// decoder remembers the clean elements it read, so that reading a text again parses only
+    /// the elements that changed; its answers are decodeAndRepair's.
+    const PersistenceCodec<QList<ShortcutBinding>>& codec() const { return m_codec; }
 
     /// The guarded load of the file, with an empty list as the default.
     PersistenceLoadResult<QList<ShortcutBinding>> load() const;
@@ -66,7 +70,11 @@ public:
         PersistenceFaultPoint faultPoint = PersistenceFaultPoint::writePrimary) const;
 
 private:
+    class ElementReadings;
+
     SecurePersistenceFile m_persistenceFile;
+    std::shared_ptr<ElementReadings> m_readings;
+    PersistenceCodec<QList<ShortcutBinding>> m_codec;
 };
 
 } // namespace tav

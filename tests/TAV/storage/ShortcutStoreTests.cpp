@@ -32,6 +32,18 @@ void PrintTo(const ShortcutBinding& binding, std::ostream* os)
                .toJson(QJsonDocument::Compact)
                .constData();
 }
+
+void PrintTo(const PersistenceDecoded<QList<ShortcutBinding>>& decoded, std::ostream* os)
+{
+    *os << "repairs " << decoded.repairNotes.join(QLatin1Char('|')).toStdString() << ", restrictions "
+        << decoded.restrictionNotes.join(QLatin1Char('|')).toStdString() << ", migrations "
+        << decoded.migrationNotes.join(QLatin1Char('|')).toStdString() << ", shortcuts ";
+    for (const ShortcutBinding& binding : decoded.value) {
+        PrintTo(binding, os);
+        *os << (binding.decodingRequiresRepair ? " (repair)" : "")
+            << (binding.decodingRepairRequiresAttention ? " (attention)" : "") << '\n';
+    }
+}
 } // namespace tav
 
 namespace {
@@ -662,4 +674,153 @@ TEST_F(ShortcutStoreTest, ACorruptFileRecoversFromACleanBackupOrIsKeptAside)
     EXPECT_EQ(errorTextOf([&] { store().save({keyShortcut(3)}); }),
         QStringLiteral("TAV could not verify the existing saved data, so it was not replaced."));
     EXPECT_EQ(snapshotOf(dataDirectory), before);
+}
+
+// MARK: The store's reader, which parses again only the elements that changed
+
+namespace {
+
+struct Reading {
+    std::optional<Decoded> decoded;
+    QString error;
+};
+
+Reading readingOf(const std::function<Decoded()>& read)
+{
+    Reading reading;
+    reading.error = errorTextOf([&] { reading.decoded = read(); });
+    return reading;
+}
+
+/// Whatever the store's reader read before, it must answer exactly as the full read of the bytes.
+void expectSameAsTheFullRead(const ShortcutStore& store, const QByteArray& bytes, const std::string& label)
+{
+    const Reading fast = readingOf([&] { return store.codec().decode(bytes); });
+    const Reading full = readingOf([&] { return ShortcutStore::decodeAndRepair(bytes); });
+    ASSERT_EQ(fast.error, full.error) << label;
+    ASSERT_EQ(fast.decoded.has_value(), full.decoded.has_value()) << label;
+    if (!full.decoded)
+        return;
+    Decoded expected = *full.decoded;
+    ASSERT_EQ(fast.decoded->value.size(), expected.value.size()) << label;
+    const QByteArray lowerBytes = bytes.toLower();
+    const ReferenceDate now = referenceDateNow();
+    for (qsizetype i = 0; i < expected.value.size(); ++i) {
+        // An element stored without a usable id or creation date is given a fresh one on every
+        // read; no other difference is allowed.
+        const ShortcutBinding& read = fast.decoded->value[i];
+        ShortcutBinding& wanted = expected.value[i];
+        if (read.id != wanted.id) {
+            EXPECT_FALSE(lowerBytes.contains(uuidString(read.id).toLower().toUtf8())) << label << " #" << i;
+            EXPECT_FALSE(lowerBytes.contains(uuidString(wanted.id).toLower().toUtf8())) << label << " #" << i;
+            wanted.id = read.id;
+        }
+        if (read.createdAt != wanted.createdAt) {
+            EXPECT_LT(std::abs(read.createdAt - now), 60) << label << " #" << i;
+            EXPECT_LT(std::abs(wanted.createdAt - now), 60) << label << " #" << i;
+            wanted.createdAt = read.createdAt;
+        }
+    }
+    EXPECT_EQ(*fast.decoded, expected) << label;
+}
+
+QByteArray compact(const QByteArray& bytes)
+{
+    return QJsonDocument::fromJson(bytes).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+TEST_F(ShortcutStoreTest, TheStoresReaderAnswersAsTheFullReadWhateverItReadBefore)
+{
+    const QList<ShortcutBinding> list = mixedShortcuts(40);
+    const QByteArray clean = ShortcutStore::encode(list);
+    QList<ShortcutBinding> renamed = list;
+    renamed[7].name += QStringLiteral(" (edited)");
+    QList<ShortcutBinding> swapped = list;
+    swapped.swapItemsAt(3, 30);
+    QList<ShortcutBinding> shorter = list;
+    shorter.removeAt(12);
+    ShortcutBinding conflicting = list[5];
+    conflicting.id = QUuid::createUuid();
+    const QJsonArray elements = QJsonDocument::fromJson(clean).array();
+    const auto withElement = [&](qsizetype at, const QJsonValue& element) {
+        QJsonArray changed = elements;
+        changed.insert(at, element);
+        return QJsonDocument(changed).toJson();
+    };
+    const QJsonObject legacyScope{{"kind", "specificApplication"}, {"bundleIdentifier", "com.example.Editor"},
+        {"displayName", "Editor"}};
+    const QByteArray withoutID = withElement(0, storedWith(keyShortcut(90), "id", QJsonValue::Undefined));
+
+    // In this order, so each file is read with the elements of the one before remembered.
+    const struct {
+        const char* label;
+        QByteArray bytes;
+    } files[] = {
+        {"clean", clean},
+        {"clean again", clean},
+        {"one renamed", ShortcutStore::encode(renamed)},
+        {"two swapped", ShortcutStore::encode(swapped)},
+        {"one removed", ShortcutStore::encode(shorter)},
+        {"one repeated", withElement(40, elements[9])},
+        {"a conflicting copy", withElement(40, stored(conflicting))},
+        {"one without an id", withoutID},
+        {"the same without an id again", withoutID},
+        {"a legacy scope", withElement(2, storedWith(keyShortcut(91), "applicationScope", legacyScope))},
+        {"no folder key", withElement(2, storedWith(keyShortcut(92), "folderID", QJsonValue::Undefined))},
+        {"a paused copy", withElement(2, stored(paused(list[5])))},
+        {"an element that is not an object", withElement(20, 7)},
+        {"compact", compact(clean)},
+        {"cut short", clean.left(clean.size() / 2)},
+        {"not an array", "{}"},
+        {"empty", "[]"},
+        {"clean at last", clean},
+    };
+    const ShortcutStore store;
+    for (const auto& file : files)
+        expectSameAsTheFullRead(store, file.bytes, file.label);
+}
+
+TEST_F(ShortcutStoreTest, TheStoresReaderAnswersAsTheFullReadOnDamagedBytes)
+{
+    // Seeded single-byte damage of a remembered file: mostly broken JSON, sometimes a changed value
+    // that still parses.
+    const QByteArray clean = ShortcutStore::encode(mixedShortcuts(4));
+    const QByteArray meaningful = R"({}[]",:\ 0a-e.)";
+    QRandomGenerator rng(20261226);
+    const ShortcutStore store;
+    for (int round = 0; round < 600; ++round) {
+        store.codec().decode(clean);
+        QByteArray damaged = clean;
+        const qsizetype at = rng.bounded(clean.size());
+        const char byte
+            = rng.bounded(4) == 0 ? char(rng.bounded(256)) : meaningful[rng.bounded(meaningful.size())];
+        switch (rng.bounded(3)) {
+        case 0:
+            damaged[at] = byte;
+            break;
+        case 1:
+            damaged.insert(at, byte);
+            break;
+        default:
+            damaged.remove(at, 1);
+            break;
+        }
+        expectSameAsTheFullRead(store, damaged, "round " + std::to_string(round));
+    }
+}
+
+TEST_F(ShortcutStoreTest, TheStoresReaderKeepsItsOwnCopyOfBytesItDoesNotOwn)
+{
+    const QByteArray file = ShortcutStore::encode(mixedShortcuts(3));
+    const ShortcutStore store;
+    {
+        QByteArray buffer(file.constData(), file.size());
+        store.codec().decode(QByteArray::fromRawData(buffer.constData(), buffer.size()));
+        buffer.fill('x');
+    }
+    // The next read compares its elements with the remembered ones, which must not be the freed
+    // buffer (AddressSanitizer would see the read).
+    expectSameAsTheFullRead(store, file, "after the caller's buffer is gone");
 }
