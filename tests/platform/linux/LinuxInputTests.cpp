@@ -380,7 +380,10 @@ TEST(LinuxInputTimeout, ACallbackPastTheTimeOutLetsTheEventThroughAndDisablesIts
     // keyboard is given back.
     devices.release(keyboard, KEY_K);
     ASSERT_TRUE(grabbedSoon(keyboard, false));
+    // The keyboard is let go first; the release read just before that is written out after.
+    ASSERT_TRUE(devices.waitUntil([&] { return devices.writtenKeys().size() == 2; }));
     EXPECT_EQ(devices.writtenKeys(), (QList<KeyWrite>{{KEY_K, 1}, {KEY_K, 0}}));
+    EXPECT_TRUE(devices.keysToDesktop(keyboard).isEmpty());
     EXPECT_EQ(timeouts, 1);
     // Enabled again, it is handed events again (after the late answer about K, which changed nothing).
     tap.tap()->setEnabled(true);
@@ -417,6 +420,7 @@ TEST_F(LinuxInputTest, AGrabWaitsForNoKeyToBeDownAndSoDoesItsRelease)
     EXPECT_TRUE(devices.isGrabbed(keyboard));
     devices.release(keyboard, KEY_B);
     ASSERT_TRUE(grabbedSoon(keyboard, false));
+    ASSERT_TRUE(devices.waitUntil([&] { return devices.writtenKeys().size() == 2; }));
     EXPECT_EQ(devices.writtenKeys(), (QList<KeyWrite>{{KEY_B, 1}, {KEY_B, 0}}));
     EXPECT_EQ(devices.keysToDesktop(keyboard).size(), 2);
 
