@@ -640,15 +640,7 @@ QWidget* BindingEditorView::buildActionCard()
     m_builtInButton->setObjectName(QStringLiteral("bindingEditorBuiltInAction"));
     m_builtInButton->setText(QStringLiteral("Built-in Action…"));
     m_builtInButton->setIcon(SymbolIcons::icon(QStringLiteral("bolt.fill"), theme::systemAccent(dark)));
-    m_builtInButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_builtInButton->setPopupMode(QToolButton::InstantPopup);
-    m_builtInButton->setFont(theme::font(TextStyle::caption));
-    m_builtInButton->setAutoRaise(true);
-    {
-        QPalette palette = m_builtInButton->palette();
-        palette.setColor(QPalette::ButtonText, theme::systemAccent(dark));
-        m_builtInButton->setPalette(palette);
-    }
+    theme::styleMenuLinkButton(*m_builtInButton, dark);
     m_builtInButton->setToolTip(
         theme::plainToolTip(QStringLiteral("Choose an action TAV performs directly")));
     auto* menu = new QMenu(m_builtInButton);
@@ -765,17 +757,9 @@ QWidget* BindingEditorView::buildScopeCard()
     m_addApplicationButton->setObjectName(QStringLiteral("bindingEditorAddApplication"));
     m_addApplicationButton->setText(QStringLiteral("Add Application"));
     m_addApplicationButton->setIcon(SymbolIcons::icon(QStringLiteral("plus"), theme::systemAccent(dark)));
-    m_addApplicationButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_addApplicationButton->setPopupMode(QToolButton::InstantPopup);
-    m_addApplicationButton->setAutoRaise(true);
-    m_addApplicationButton->setFont(theme::font(TextStyle::caption));
+    theme::styleMenuLinkButton(*m_addApplicationButton, dark);
     m_addApplicationButton->setAccessibleDescription(
         QStringLiteral("Add Finder or choose one or more macOS applications"));
-    {
-        QPalette palette = m_addApplicationButton->palette();
-        palette.setColor(QPalette::ButtonText, theme::systemAccent(dark));
-        m_addApplicationButton->setPalette(palette);
-    }
     auto* menu = new QMenu(m_addApplicationButton);
     m_finderAction
         = menu->addAction(SymbolIcons::icon(QStringLiteral("folder.fill"), theme::primaryText(false)),

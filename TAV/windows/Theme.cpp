@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextDocument>
+#include <QToolButton>
 
 namespace tav::theme {
 
@@ -216,6 +217,18 @@ void styleLinkButton(QPushButton& button, bool dark)
                                         " color: %1; text-align: left; }"
                                         "QPushButton:hover { text-decoration: underline; }")
                              .arg(css(systemAccent(dark))));
+}
+
+void styleMenuLinkButton(QToolButton& button, bool dark)
+{
+    button.setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button.setPopupMode(QToolButton::InstantPopup);
+    button.setAutoRaise(true);
+    button.setFont(font(TextStyle::caption));
+    QPalette palette = button.palette();
+    palette.setColor(QPalette::ButtonText, systemAccent(dark));
+    button.setPalette(palette);
+    button.setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
 }
 
 void styleScrollBar(QScrollBar& bar, bool dark, int width)

@@ -11,6 +11,7 @@ class QLabel;
 class QScrollBar;
 class QLineEdit;
 class QPushButton;
+class QToolButton;
 
 namespace tav::theme {
 
@@ -70,6 +71,9 @@ void styleButton(QPushButton& button, ButtonRole role, bool dark);
 void styleTextField(QLineEdit& field, bool dark);
 /// A button drawn as a link: the accent colour in the caption font, no face.
 void styleLinkButton(QPushButton& button, bool dark);
+/// A link-like tool button that opens its menu at once: accent text beside its symbol, and no
+/// menu arrow, which the style draws below the text's baseline.
+void styleMenuLinkButton(QToolButton& button, bool dark);
 /// A tool tip that shows `text` verbatim. Qt reads a tool tip that looks like markup as rich text
 /// and one that does not as plain text, so escaping alone would show "&amp;" for a plain "&": the
 /// text goes in as rich text that says exactly `text`.
