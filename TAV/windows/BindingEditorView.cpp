@@ -865,8 +865,7 @@ void BindingEditorView::refresh()
     const bool dark = m_services.dark;
     m_evaluation = m_state.evaluate(m_stored);
     const BindingEditorState::Evaluation& e = m_evaluation;
-    const bool hyper
-        = m_state.triggerInterpretation.kind == ShortcutTriggerInterpretation::Kind::sectionAsHyper;
+    const bool hyper = m_state.isSectionAsHyperOn();
 
     m_subtitle->setText(hyper ? QStringLiteral("Turn § + one key into a Hyper keyboard shortcut.")
                               : QStringLiteral("Connect a trigger to the action you want TAV to perform."));
@@ -935,12 +934,16 @@ void BindingEditorView::refresh()
 
     // Scope card.
     const bool specific = m_state.scopeSelection == ApplicationScopeSelection::specificApplication;
+    // A style sheet repolishes even when unchanged, and this runs on every keystroke.
+    if (m_scopeStyledSpecific != specific) {
+        theme::styleButton(
+            *m_allSegment, specific ? theme::ButtonRole::plain : theme::ButtonRole::prominent, dark);
+        theme::styleButton(
+            *m_specificSegment, specific ? theme::ButtonRole::prominent : theme::ButtonRole::plain, dark);
+        m_scopeStyledSpecific = specific;
+    }
     m_allSegment->setChecked(!specific);
     m_specificSegment->setChecked(specific);
-    theme::styleButton(
-        *m_allSegment, specific ? theme::ButtonRole::plain : theme::ButtonRole::prominent, dark);
-    theme::styleButton(
-        *m_specificSegment, specific ? theme::ButtonRole::prominent : theme::ButtonRole::plain, dark);
     m_panel->setVisible(specific);
     showApplicationRows();
     m_applicationCount->setVisible(!m_state.selectedApplications.isEmpty());

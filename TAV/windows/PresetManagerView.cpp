@@ -471,19 +471,7 @@ QWidget* PresetManagerView::makeSaveCard()
     m_field->setPlaceholderText(QStringLiteral("Preset name"));
     m_field->setFont(theme::font(theme::TextStyle::body));
     m_field->setMinimumHeight(26);
-    {
-        QPalette palette = m_field->palette();
-        palette.setColor(QPalette::Text, primary);
-        palette.setColor(QPalette::PlaceholderText, theme::secondaryLabel(m_dark));
-        m_field->setPalette(palette);
-        const QColor face = m_dark ? rgb(0.02, 0.03, 0.07, 0.85) : QColor(Qt::white);
-        const QColor border = m_dark ? rgb(1, 1, 1, 0.16) : rgb(0.48, 0.57, 0.75, 0.5);
-        m_field->setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; border-radius: 6px;"
-                                              " padding: 2px 6px; selection-background-color: %3; }"
-                                              "QLineEdit:focus { border: 1px solid %3; }")
-                                   .arg(face.name(QColor::HexArgb), border.name(QColor::HexArgb),
-                                       theme::systemAccent(m_dark).name(QColor::HexArgb)));
-    }
+    theme::styleTextField(*m_field, m_dark);
     // Return in the field commits nothing, and must not close the sheet through "Done".
     m_field->installEventFilter(this);
     m_save = new QPushButton(QStringLiteral("Save Preset"), card);
