@@ -114,7 +114,26 @@ struct InputEvent {
     qint64 scrollPhase = ScrollPhase::none;
     qint64 momentumPhase = MomentumPhase::none;
 
+    /// The scroll movement as readers take it: points of a continuous device (the fixed-point
+    /// deltas where a movement under half a point rounded the points to 0), lines of a wheel.
+    double scrollDeltaAxis1() const
+    {
+        return scrollDelta(scrollLineDeltaAxis1, scrollFixedDeltaAxis1, scrollPointDeltaAxis1);
+    }
+    double scrollDeltaAxis2() const
+    {
+        return scrollDelta(scrollLineDeltaAxis2, scrollFixedDeltaAxis2, scrollPointDeltaAxis2);
+    }
+
     bool operator==(const InputEvent&) const = default;
+
+private:
+    double scrollDelta(qint64 lines, double fixed, qint64 points) const
+    {
+        if (!scrollIsContinuous)
+            return double(lines);
+        return points != 0 ? double(points) : fixed;
+    }
 };
 
 /// The five modifier bits (control 1, option 2, shift 4, command 8, function 16) of a flags word;

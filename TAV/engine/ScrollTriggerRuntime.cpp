@@ -19,17 +19,8 @@ ScrollSample scrollSample(const platform::InputEvent& event)
     sample.momentumPhase = event.momentumPhase;
     sample.isMomentum = event.momentumPhase != platform::MomentumPhase::none;
     sample.scrollPhase = event.scrollPhase;
-    if (sample.isContinuous) {
-        // The point deltas are rounded; a movement of less than half a point only shows in the
-        // fixed-point ones.
-        sample.vertical = event.scrollPointDeltaAxis1 != 0 ? double(event.scrollPointDeltaAxis1)
-                                                           : event.scrollFixedDeltaAxis1;
-        sample.horizontal = event.scrollPointDeltaAxis2 != 0 ? double(event.scrollPointDeltaAxis2)
-                                                             : event.scrollFixedDeltaAxis2;
-    } else {
-        sample.vertical = double(event.scrollLineDeltaAxis1);
-        sample.horizontal = double(event.scrollLineDeltaAxis2);
-    }
+    sample.vertical = event.scrollDeltaAxis1();
+    sample.horizontal = event.scrollDeltaAxis2();
     return sample;
 }
 

@@ -528,14 +528,7 @@ void ShortcutRecorder::handleMouseUp(qint64 button, ShortcutModifiers modifiers)
 
 ShortcutRecorder::ScrollDeltas ShortcutRecorder::scrollDeltas(const InputEvent& event)
 {
-    if (event.scrollIsContinuous) {
-        const double h = event.scrollPointDeltaAxis2 != 0 ? double(event.scrollPointDeltaAxis2)
-                                                          : event.scrollFixedDeltaAxis2;
-        const double v = event.scrollPointDeltaAxis1 != 0 ? double(event.scrollPointDeltaAxis1)
-                                                          : event.scrollFixedDeltaAxis1;
-        return {true, h, v};
-    }
-    return {false, double(event.scrollLineDeltaAxis2), double(event.scrollLineDeltaAxis1)};
+    return {event.scrollIsContinuous, event.scrollDeltaAxis2(), event.scrollDeltaAxis1()};
 }
 
 void ShortcutRecorder::handleScrollWheel(const InputEvent& event)
