@@ -7,6 +7,7 @@
 #include "TAV/windows/ActionRecorderView.h"
 #include "TAV/windows/ApplicationChooser.h"
 #include "TAV/windows/ApplicationMetadataCache.h"
+#include "TAV/windows/ShortcutRecorderDisplay.h"
 #include "TAV/windows/SymbolIcons.h"
 #include "TAV/windows/TAVSurfaceModifier.h"
 #include "TAV/windows/Theme.h"
@@ -48,7 +49,6 @@ constexpr int columnSpacing = 14;
 constexpr int cardPadding = 16;
 constexpr int cardSpacing = 10;
 constexpr qreal cardRadius = 18;
-constexpr int recorderHeight = 44;
 constexpr int summaryScopeWidth = 150;
 
 QColor cardFill(bool dark)
@@ -496,7 +496,6 @@ QWidget* BindingEditorView::buildTriggerCard()
     m_triggerRecorder = new TriggerRecorderView(
         m_services.recorder, dark,
         [this](const std::optional<ShortcutTrigger>& trigger) { m_state.setTrigger(trigger); }, card);
-    m_triggerRecorder->setFixedHeight(recorderHeight);
     connect(m_triggerRecorder, &TriggerRecorderView::changed, this, &BindingEditorView::refresh);
     layout->addWidget(m_triggerRecorder);
     layout->addWidget(divider(dark, card));
@@ -627,7 +626,6 @@ QWidget* BindingEditorView::buildActionCard()
 
     m_actionRecorder = new ActionRecorderView(
         m_services.recorder, dark, [this](const ShortcutAction& action) { m_state.action = action; }, card);
-    m_actionRecorder->setFixedHeight(recorderHeight);
     connect(m_actionRecorder, &ActionRecorderView::changed, this, &BindingEditorView::refresh);
     layout->addWidget(m_actionRecorder);
 
@@ -687,9 +685,9 @@ QWidget* BindingEditorView::buildHyperCard()
         QStringLiteral("TAV generates the keyboard shortcut automatically. No separate action is used."),
         dark, card));
 
-    m_hyperOutputField = new RoundedPanel(dark ? rgb(0.037, 0.052, 0.1, 0.74) : rgb(0.9, 0.93, 0.985, 0.74),
-        dark ? rgb(0.25, 0.33, 0.5, 0.48) : rgb(0.63, 0.7, 0.84, 0.48), 10, card);
-    m_hyperOutputField->setFixedHeight(recorderHeight);
+    m_hyperOutputField = new RoundedPanel(
+        theme::insetFill(dark, 0.74), theme::withOpacity(cardBorder(dark), 0.48), 10, card);
+    m_hyperOutputField->setFixedHeight(ShortcutRecorderDisplay::preferredHeight);
     auto* field = new QHBoxLayout(m_hyperOutputField);
     field->setContentsMargins(14, 0, 14, 0);
     field->setSpacing(10);
@@ -738,8 +736,8 @@ QWidget* BindingEditorView::buildScopeCard()
     }
     layout->addWidget(picker);
 
-    m_panel = new RoundedPanel(dark ? rgb(0.065, 0.085, 0.15, 0.75) : rgb(0.965, 0.978, 1.0, 0.9),
-        dark ? rgb(0.25, 0.33, 0.5, 0.38) : rgb(0.63, 0.7, 0.84, 0.38), 10, card);
+    m_panel = new RoundedPanel(theme::withOpacity(cardFill(dark), dark ? 0.75 : 0.9),
+        theme::withOpacity(cardBorder(dark), 0.38), 10, card);
     m_panel->setObjectName(QStringLiteral("bindingEditorApplications"));
     auto* panel = new QVBoxLayout(m_panel);
     panel->setContentsMargins(0, 0, 0, 9);
@@ -934,14 +932,10 @@ void BindingEditorView::refresh()
 
     // Scope card.
     const bool specific = m_state.scopeSelection == ApplicationScopeSelection::specificApplication;
-    // A style sheet repolishes even when unchanged, and this runs on every keystroke.
-    if (m_scopeStyledSpecific != specific) {
-        theme::styleButton(
-            *m_allSegment, specific ? theme::ButtonRole::plain : theme::ButtonRole::prominent, dark);
-        theme::styleButton(
-            *m_specificSegment, specific ? theme::ButtonRole::prominent : theme::ButtonRole::plain, dark);
-        m_scopeStyledSpecific = specific;
-    }
+    theme::styleButton(
+        *m_allSegment, specific ? theme::ButtonRole::plain : theme::ButtonRole::prominent, dark);
+    theme::styleButton(
+        *m_specificSegment, specific ? theme::ButtonRole::prominent : theme::ButtonRole::plain, dark);
     m_allSegment->setChecked(!specific);
     m_specificSegment->setChecked(specific);
     m_panel->setVisible(specific);
@@ -1005,7 +999,6 @@ void BindingEditorView::showApplicationRows()
 
     if (m_state.selectedApplications.isEmpty()) {
         auto [row, layout] = rowContainer();
-        layout->setContentsMargins(9, 9, 9, 0);
         layout->addWidget(tile(row, QStringLiteral("app.fill"), {}));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);

@@ -173,8 +173,6 @@ private:
     SummaryRow* m_hyperSummary = nullptr;
     QPushButton* m_allSegment = nullptr;
     QPushButton* m_specificSegment = nullptr;
-    /// Which segment the scope buttons were last styled as the chosen one for.
-    std::optional<bool> m_scopeStyledSpecific;
     QWidget* m_panel = nullptr;
     QVBoxLayout* m_rowsLayout = nullptr;
     QLabel* m_applicationCount = nullptr;
