@@ -136,6 +136,24 @@ private:
     }
 };
 
+/// The press or release of mouse button `button` (0 left, 1 right, higher the others).
+constexpr InputEventType mouseButtonType(qint64 button, bool isDown)
+{
+    if (button == 0)
+        return isDown ? InputEventType::leftMouseDown : InputEventType::leftMouseUp;
+    if (button == 1)
+        return isDown ? InputEventType::rightMouseDown : InputEventType::rightMouseUp;
+    return isDown ? InputEventType::otherMouseDown : InputEventType::otherMouseUp;
+}
+
+/// The movement of the pointer while mouse button `button` is held.
+constexpr InputEventType mouseDraggedType(qint64 button)
+{
+    return button == 0 ? InputEventType::leftMouseDragged
+        : button == 1  ? InputEventType::rightMouseDragged
+                       : InputEventType::otherMouseDragged;
+}
+
 /// The five modifier bits (control 1, option 2, shift 4, command 8, function 16) of a flags word;
 /// every other flag bit is ignored.
 constexpr qint64 modifierBitsFromFlags(quint64 flags)

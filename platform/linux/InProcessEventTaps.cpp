@@ -42,15 +42,6 @@ std::optional<qint64> buttonNumber(Qt::MouseButton button)
     return std::nullopt;
 }
 
-InputEventType mouseType(qint64 button, bool down)
-{
-    if (button == 0)
-        return down ? InputEventType::leftMouseDown : InputEventType::leftMouseUp;
-    if (button == 1)
-        return down ? InputEventType::rightMouseDown : InputEventType::rightMouseUp;
-    return down ? InputEventType::otherMouseDown : InputEventType::otherMouseUp;
-}
-
 qint64 wholeLines(int& remainder, int eighths)
 {
     remainder += eighths;
@@ -107,7 +98,7 @@ std::optional<InputEvent> QtInputTranslator::translate(const QEvent& event)
         const std::optional<qint64> button = buttonNumber(mouse.button());
         if (!button)
             return std::nullopt;
-        e.type = mouseType(*button, event.type() != QEvent::MouseButtonRelease);
+        e.type = mouseButtonType(*button, event.type() != QEvent::MouseButtonRelease);
         e.mouseButton = *button;
         e.location = mouse.globalPosition();
         e.flags = flags();

@@ -87,22 +87,6 @@ bool isMouse(const InputDevice& device)
     return device.hasEventCode(EV_KEY, BTN_LEFT) && device.hasEventCode(EV_REL, REL_X);
 }
 
-InputEventType mouseType(qint64 button, bool isDown)
-{
-    if (button == 0)
-        return isDown ? InputEventType::leftMouseDown : InputEventType::leftMouseUp;
-    if (button == 1)
-        return isDown ? InputEventType::rightMouseDown : InputEventType::rightMouseUp;
-    return isDown ? InputEventType::otherMouseDown : InputEventType::otherMouseUp;
-}
-
-InputEventType draggedType(qint64 button)
-{
-    return button == 0 ? InputEventType::leftMouseDragged
-        : button == 1  ? InputEventType::rightMouseDragged
-                       : InputEventType::otherMouseDragged;
-}
-
 std::optional<std::pair<qint64, bool>> postedButton(const InputEvent& event)
 {
     switch (event.type) {
@@ -573,7 +557,7 @@ struct LinuxInput::State : std::enable_shared_from_this<LinuxInput::State> {
         if (const auto button = mouseButtonNumber(raw.code)) {
             if (raw.value == 2)
                 return follow();
-            event = hardwareEvent(mouseType(*button, raw.value == 1), raw.timestamp);
+            event = hardwareEvent(mouseButtonType(*button, raw.value == 1), raw.timestamp);
             event->mouseButton = *button;
             event->clickState = 1;
         } else if (const auto stored = storedKeyCode(raw.code)) {
@@ -667,7 +651,7 @@ struct LinuxInput::State : std::enable_shared_from_this<LinuxInput::State> {
             const qint64 button = lowestHeldButton(device);
             bool passes = true;
             if (button >= 0) {
-                InputEvent dragged = hardwareEvent(draggedType(button), motion.front().timestamp);
+                InputEvent dragged = hardwareEvent(mouseDraggedType(button), motion.front().timestamp);
                 dragged.mouseButton = button;
                 passes = deliver(dragged) == TapDecision::pass;
             }

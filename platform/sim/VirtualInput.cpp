@@ -18,6 +18,8 @@ namespace EventFlag = platform::EventFlag;
 using platform::EventTapCallback;
 using platform::InputEvent;
 using platform::InputEventType;
+using platform::mouseButtonType;
+using platform::mouseDraggedType;
 using platform::TapDecision;
 
 namespace {
@@ -39,27 +41,6 @@ struct FaultSwitch {
     bool failing = false;
     int successesLeft = 0;
 };
-
-InputEventType mouseDownType(qint64 button)
-{
-    return button == 0 ? InputEventType::leftMouseDown
-        : button == 1  ? InputEventType::rightMouseDown
-                       : InputEventType::otherMouseDown;
-}
-
-InputEventType mouseUpType(qint64 button)
-{
-    return button == 0 ? InputEventType::leftMouseUp
-        : button == 1  ? InputEventType::rightMouseUp
-                       : InputEventType::otherMouseUp;
-}
-
-InputEventType mouseDraggedType(qint64 button)
-{
-    return button == 0 ? InputEventType::leftMouseDragged
-        : button == 1  ? InputEventType::rightMouseDragged
-                       : InputEventType::otherMouseDragged;
-}
 
 } // namespace
 
@@ -460,7 +441,7 @@ void VirtualInput::mouseDown(qint64 button)
         m_state->lastClickButton = button;
         m_state->lastClickTime = now;
         m_state->clickStateOfButton.insert(button, m_state->lastClickCount);
-        event = m_state->hardwareEvent(mouseDownType(button));
+        event = m_state->hardwareEvent(mouseButtonType(button, true));
         event.mouseButton = button;
         event.clickState = m_state->lastClickCount;
     }
@@ -474,7 +455,7 @@ void VirtualInput::mouseUp(qint64 button)
         std::lock_guard lock(m_state->mutex);
         if (!m_state->heldButtons.removeOne(button))
             return;
-        event = m_state->hardwareEvent(mouseUpType(button));
+        event = m_state->hardwareEvent(mouseButtonType(button, false));
         event.mouseButton = button;
         event.clickState = m_state->clickStateOfButton.value(button, 1);
     }
