@@ -4,6 +4,8 @@
 
 #include "TAV/model/ShortcutPreset.h"
 
+#include "platform/Workspace.h"
+
 namespace tav {
 
 namespace {
@@ -76,7 +78,7 @@ PresetOption buildStarter()
     static const QUuid general = parseUuid(u"DBD582EC-F749-4361-93F5-EAA07447696B").value();
     static const QUuid finder = parseUuid(u"00662279-52D5-4A44-A720-C22FF31FE782").value();
     static const QUuid tv = parseUuid(u"61EBDB18-06B1-4B8D-BAD3-63ADD451CEE5").value();
-    static const ShortcutApplicationScope finderApps = singleApplication("com.apple.finder", "Finder");
+    static const ShortcutApplicationScope finderApps = singleApplication(platform::fileManagerBundleIdentifier, "Finder");
     static const ShortcutApplicationScope tvApps = singleApplication("com.apple.TV", "TV");
     const ShortcutApplicationScope all = ShortcutApplicationScope::all();
     const ReferenceDate date = fixedCreationDate;

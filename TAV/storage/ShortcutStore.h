@@ -27,8 +27,7 @@ public:
     ShortcutStore();
     explicit ShortcutStore(SecurePersistenceFile persistenceFile);
 
-    /// The path of a data file in the data directory; the one place every collection store
-    /// builds its location.
+    /// The path of a data file in the data directory (SecurePersistenceFile::pathInDataDirectory).
     static QString dataFileURL(const QString& name);
     /// The location of "shortcuts.json".
     static QString defaultFileURL();

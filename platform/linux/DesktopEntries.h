@@ -4,7 +4,8 @@
 // mapping an X11 window class to the application's id. Entries come from
 // outside TAV: only regular files of at most `maximumEntrySize` bytes are read,
 // a FIFO is refused without waiting, and no path is ever built from an id.
-// Reads files: never call it on the main thread.
+// Reads files: keep it off the main thread (the editor reads the one entry a
+// user has just picked there, which is bounded like every read).
 
 #include <QByteArray>
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "platform/linux/DesktopEntryBundleReader.h"
 
-#include "platform/linux/LinuxWorkspace.h"
+#include "platform/Workspace.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -29,7 +29,7 @@ using namespace linuxinput;
 
 namespace {
 
-// The modifier keys' table lives with the virtual keyboard; Linux keys reach it through the key table.
+// The modifier keys' table is the platform's one (ModifierKeys); Linux keys reach it through the key table.
 const ModifierKey* modifierOfLinuxKey(quint16 code)
 {
     const auto stored = storedKeyCode(code);

@@ -22,8 +22,6 @@ public:
     /// whether one did.
     using FolderShower = std::function<void(const QUrl& folder, std::function<void(bool shown)> done)>;
 
-    /// The bundle identifier callers ask for when they want the file manager.
-
     /// Completions and notices run on `mainQueue`. Without `showFolder` folders go to `openUrl`.
     /// Applications are looked up in `applications`.
     explicit LinuxWorkspace(std::shared_ptr<Queue> mainQueue, UrlOpener openUrl = {}, FolderShower showFolder = {},
