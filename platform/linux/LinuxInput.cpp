@@ -142,7 +142,6 @@ bool linuxinput::isEventDeviceNode(const QString& node)
 struct LinuxInput::State : std::enable_shared_from_this<LinuxInput::State> {
     Scheduler& scheduler;
     std::unique_ptr<InputDeviceSystem> system;
-    PointerLocator pointerLocator;
     double timeout = tapTimeout;
 
     mutable std::mutex tapMutex;
@@ -173,27 +172,21 @@ struct LinuxInput::State : std::enable_shared_from_this<LinuxInput::State> {
     std::atomic<quint64> grabbedFlags = 0;
     std::atomic<quint64> outputFlags = 0;
     std::atomic<bool> capsLock = false;
-    mutable std::mutex pointerMutex;
-    QPointF pointer;
 
-    State(Scheduler& s, std::unique_ptr<InputDeviceSystem> d, PointerLocator locator, double limit)
+    State(Scheduler& s, std::unique_ptr<InputDeviceSystem> d, double limit)
         : scheduler(s)
         , system(std::move(d))
-        , pointerLocator(std::move(locator))
         , timeout(limit)
     {
     }
 
-    quint64 now() const { return scheduler.clock().uptimeNanoseconds(); }
-
-    QPointF pointerLocation()
+    ~State()
     {
-        std::lock_guard lock(pointerMutex);
-        if (pointerLocator)
-            if (const auto location = pointerLocator())
-                pointer = *location;
-        return pointer;
+        if (const int descriptor = wakeDescriptor.load(); descriptor >= 0)
+            ::close(descriptor);
     }
+
+    quint64 now() const { return scheduler.clock().uptimeNanoseconds(); }
 
     quint64 capsFlag() const { return capsLock.load() ? EventFlag::capsLock : 0; }
 
@@ -522,7 +515,6 @@ struct LinuxInput::State : std::enable_shared_from_this<LinuxInput::State> {
         event.type = type;
         event.flags = hidFlags.load() | capsFlag() | EventFlag::nonCoalesced;
         event.timestamp = timestamp;
-        event.location = pointerLocation();
         return event;
     }
 
@@ -850,8 +842,8 @@ private:
 } // namespace
 
 LinuxInput::LinuxInput(
-    Scheduler& scheduler, std::unique_ptr<InputDeviceSystem> system, PointerLocator pointerLocator, double timeout)
-    : m_state(std::make_shared<State>(scheduler, std::move(system), std::move(pointerLocator), timeout))
+    Scheduler& scheduler, std::unique_ptr<InputDeviceSystem> system, double timeout)
+    : m_state(std::make_shared<State>(scheduler, std::move(system), timeout))
 {
 }
 
@@ -872,8 +864,8 @@ void LinuxInput::stop()
         m_state->wake();
         if (m_state->reader.joinable())
             m_state->reader.join();
-        if (const int descriptor = m_state->wakeDescriptor.exchange(-1); descriptor >= 0)
-            ::close(descriptor);
+        // The wake descriptor stays open until the state goes: a tap on another thread may have
+        // read its number already, and a closed number could be reused by the time it writes.
     }
     std::lock_guard lock(m_state->outputMutex);
     m_state->releaseOutputLocked(std::nullopt);
@@ -948,7 +940,6 @@ std::optional<InputEvent> LinuxInput::makeKeyboardEvent(const EventSource&, qint
     event.type = isDown ? InputEventType::keyDown : InputEventType::keyUp;
     event.keyCode = keyCode;
     event.timestamp = m_state->now();
-    event.location = m_state->pointerLocation();
     return event;
 }
 

@@ -32,9 +32,6 @@ public:
     /// The name of TAV's output device; a device of that name is never read.
     static constexpr const char* outputDeviceName = "TAV virtual input";
 
-    /// Where the desktop's pointer is, when the desktop says (any thread).
-    using PointerLocator = std::function<std::optional<QPointF>()>;
-
     struct DeviceInfo {
         QString node;
         QString name;
@@ -43,7 +40,7 @@ public:
 
     /// `timeout` replaces tapTimeout only for tests that must not depend on the machine's speed.
     LinuxInput(Scheduler& scheduler, std::unique_ptr<linuxinput::InputDeviceSystem> system,
-        PointerLocator pointerLocator = {}, double timeout = tapTimeout);
+        double timeout = tapTimeout);
     /// Stops as stop() does.
     ~LinuxInput() override;
     LinuxInput(const LinuxInput&) = delete;

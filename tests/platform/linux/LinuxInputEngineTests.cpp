@@ -40,7 +40,7 @@ TEST(LinuxInputEngine, TurnsCommandKIntoItsBoundOutputOnTavsDevice)
     SystemScheduler scheduler;
     FakeInputDevices devices;
     devices.addKeyboard(keyboard);
-    LinuxInput input(scheduler, devices.system(), {}, 30);
+    LinuxInput input(scheduler, devices.system(), 30);
     LinuxWorkspace workspace(scheduler.mainQueue());
     LinuxInputSources inputSources;
     // No sound server here: the volume stays on the virtual desktop's output.
@@ -87,7 +87,7 @@ TEST(LinuxInputEngine, ATerminationSignalMidChordLeavesNothingPressedOnTavsDevic
     SystemScheduler scheduler;
     FakeInputDevices devices;
     devices.addKeyboard(keyboard);
-    LinuxInput input(scheduler, devices.system(), {}, 30);
+    LinuxInput input(scheduler, devices.system(), 30);
     auto emitter = std::make_shared<SyntheticKeyboardEventEmitter>(scheduler, input);
     TerminationSignals terminationSignals;
     QObject::connect(&terminationSignals, &TerminationSignals::received, qApp, &QCoreApplication::quit);

@@ -100,7 +100,7 @@ protected:
 
     SystemScheduler scheduler;
     FakeInputDevices devices;
-    LinuxInput input{scheduler, devices.system(), {}, patientTimeout};
+    LinuxInput input{scheduler, devices.system(), patientTimeout};
 };
 
 } // namespace
@@ -276,7 +276,7 @@ TEST_F(LinuxInputTest, CapsLockStartsFromTheKeyboardsLight)
     FakeInputDevices lit;
     lit.addKeyboard(keyboard);
     lit.setCapsLockLed(keyboard, true);
-    LinuxInput litInput(scheduler, lit.system(), {}, patientTimeout);
+    LinuxInput litInput(scheduler, lit.system(), patientTimeout);
     RecordingTap tap(litInput, scheduler);
     ASSERT_TRUE(lit.waitUntil([&] { return lit.isGrabbed(keyboard); }));
     EXPECT_EQ(litInput.modifierFlags(EventSourceState::hidSystem), EventFlag::capsLock);
@@ -494,7 +494,7 @@ TEST(LinuxInputAccess, ListensWhenAKeyboardOpensAndPostsWhenItsDeviceCanBeMade)
         if (c.mouse)
             devices.addMouse(mouse);
         devices.setOutputAvailable(c.output);
-        LinuxInput input(scheduler, devices.system(), {}, patientTimeout);
+        LinuxInput input(scheduler, devices.system(), patientTimeout);
         const bool listens = c.keyboard && c.keyboardOpens;
         EXPECT_EQ(input.preflightListenAccess(), listens);
         EXPECT_EQ(input.requestListenAccess(), listens);

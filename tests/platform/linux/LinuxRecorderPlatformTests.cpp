@@ -34,7 +34,7 @@ TEST(LinuxRecorderPlatform, RecordsThroughTheBackendOnlyWhileItsAccessIsGranted)
         FakeInputDevices devices;
         devices.addKeyboard(keyboard);
         devices.setOpenable(keyboard, c.openable);
-        LinuxInput input(scheduler, devices.system(), {}, 30);
+        LinuxInput input(scheduler, devices.system(), 30);
         LinuxRecorderPlatform recorder(
             scheduler, [] {}, &input);
         RecorderPlatform& services = recorder.services();
