@@ -144,8 +144,10 @@ struct LinuxInput::State : std::enable_shared_from_this<LinuxInput::State> {
     std::unique_ptr<InputDeviceSystem> system;
     double timeout = tapTimeout;
 
+    using TapChain = std::vector<std::shared_ptr<TapRecord>>;
     mutable std::mutex tapMutex;
-    std::vector<std::shared_ptr<TapRecord>> taps;
+    // Replaced whole when a tap comes or goes, so an event takes the chain without copying it.
+    std::shared_ptr<const TapChain> taps = std::make_shared<const TapChain>();
     quint64 nextTapId = 1;
 
     // TAV's device and what it holds, and who put each key down (a device's id or postedHolder).
@@ -167,6 +169,9 @@ struct LinuxInput::State : std::enable_shared_from_this<LinuxInput::State> {
     quint64 nextDeviceId = 1;
     QSet<QString> reportedNodes;
     std::vector<RawInputEvent> out;
+    std::vector<RawInputEvent> frameScratch;
+    std::vector<RawInputEvent> motionScratch;
+    std::vector<RawInputEvent> wheelScratch;
 
     std::atomic<quint64> hidFlags = 0;
     std::atomic<quint64> grabbedFlags = 0;
@@ -201,7 +206,7 @@ struct LinuxInput::State : std::enable_shared_from_this<LinuxInput::State> {
     bool anyTapEnabled() const
     {
         std::lock_guard lock(tapMutex);
-        for (const auto& tap : taps)
+        for (const auto& tap : *taps)
             if (tap->valid && tap->attached && tap->enabled)
                 return true;
         return false;
@@ -242,12 +247,12 @@ struct LinuxInput::State : std::enable_shared_from_this<LinuxInput::State> {
     // Hands the event to each enabled tap in turn; a rewrite replaces it for the taps after.
     TapDecision deliver(InputEvent& event)
     {
-        std::vector<std::shared_ptr<TapRecord>> chain;
+        std::shared_ptr<const TapChain> chain;
         {
             std::lock_guard lock(tapMutex);
             chain = taps;
         }
-        for (const auto& tap : chain) {
+        for (const auto& tap : *chain) {
             std::shared_ptr<Queue> queue;
             {
                 std::lock_guard lock(tapMutex);
@@ -274,7 +279,7 @@ struct LinuxInput::State : std::enable_shared_from_this<LinuxInput::State> {
         std::vector<std::pair<std::shared_ptr<TapRecord>, std::shared_ptr<Queue>>> targets;
         {
             std::lock_guard lock(tapMutex);
-            for (const auto& tap : taps)
+            for (const auto& tap : *taps)
                 if (tap->valid && tap->attached && tap->enabled && maskContains(tap->mask, event.type))
                     if (auto queue = tap->queue.lock())
                         targets.emplace_back(tap, std::move(queue));
@@ -604,7 +609,9 @@ struct LinuxInput::State : std::enable_shared_from_this<LinuxInput::State> {
 
     void processFrame(Device& device)
     {
-        std::vector<RawInputEvent> frame = std::move(device.frame);
+        // The reader's scratch buffers keep their capacity from frame to frame.
+        std::vector<RawInputEvent>& frame = frameScratch;
+        frame.swap(device.frame);
         device.frame.clear();
         const quint64 stamp = frame.empty() ? now() : frame.front().timestamp;
         if (stamp < device.ownedFrom || stamp >= device.ownedUntil) {
@@ -616,8 +623,10 @@ struct LinuxInput::State : std::enable_shared_from_this<LinuxInput::State> {
             return;
         }
         out.clear();
-        std::vector<RawInputEvent> motion;
-        std::vector<RawInputEvent> wheel;
+        std::vector<RawInputEvent>& motion = motionScratch;
+        std::vector<RawInputEvent>& wheel = wheelScratch;
+        motion.clear();
+        wheel.clear();
         std::array<qint32, 4> wheelValues{}; // wheel, hi-res wheel, horizontal, hi-res horizontal
         std::array<bool, 4> wheelSeen{};
         for (const auto& raw : frame) {
@@ -829,7 +838,9 @@ public:
             m_tap->valid = false;
             m_tap->enabled = false;
             released = std::move(m_tap->callback);
-            std::erase(m_state->taps, m_tap);
+            auto chain = std::make_shared<LinuxInput::State::TapChain>(*m_state->taps);
+            std::erase(*chain, m_tap);
+            m_state->taps = std::move(chain);
         }
         m_state->wake();
     }
@@ -919,10 +930,9 @@ std::unique_ptr<EventTap> LinuxInput::createSessionTap(
     {
         std::lock_guard lock(m_state->tapMutex);
         tap->id = m_state->nextTapId++;
-        if (placement == TapPlacement::head)
-            m_state->taps.insert(m_state->taps.begin(), tap);
-        else
-            m_state->taps.push_back(tap);
+        auto chain = std::make_shared<LinuxInput::State::TapChain>(*m_state->taps);
+        chain->insert(placement == TapPlacement::head ? chain->begin() : chain->end(), tap);
+        m_state->taps = std::move(chain);
     }
     return std::make_unique<LinuxEventTap>(m_state, tap);
 }
