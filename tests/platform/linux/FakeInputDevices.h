@@ -177,6 +177,10 @@ public:
                 keys.append({event.code, event.value});
         return keys;
     }
+    /// Runs on the writing thread after each write to TAV's device, outside the lock, for a test
+    /// that must act at an exact moment of the output; set it before anything writes.
+    std::function<void()> afterWrite;
+
     /// The keys TAV's device holds down.
     QSet<quint16> outputHeld() const
     {
@@ -371,6 +375,8 @@ public:
                 m_owner.m_outputHeld.erase(event.code);
         }
         m_owner.m_changed.notify_all();
+        if (m_owner.afterWrite)
+            m_owner.afterWrite();
         return true;
     }
 

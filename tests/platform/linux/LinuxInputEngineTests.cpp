@@ -17,7 +17,10 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <atomic>
 #include <csignal>
+
+#include <unistd.h>
 
 using namespace tav;
 using namespace tav::platform;
@@ -94,13 +97,18 @@ TEST(LinuxInputEngine, ATerminationSignalMidChordLeavesNothingPressedOnTavsDevic
     // What the application does on its way out: the engine stops its output, then the desktop goes.
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [&] { emitter.reset(); });
 
-    // ⌃⌥⇧⌘ + B: SIGTERM arrives once the first modifiers are down on TAV's device.
+    // ⌃⌥⇧⌘ + B: SIGTERM arrives once the first modifiers are down on TAV's device. It is sent
+    // from the write itself: the chord holds them for a few milliseconds only.
+    std::atomic<bool> raised = false;
+    devices.afterWrite = [&] {
+        if (devices.outputHeld().size() >= 2 && !raised.exchange(true))
+            ::kill(::getpid(), SIGTERM);
+    };
     emitter->emitRequest(SyntheticKeyboardEmissionRequest::key(11,
                              ShortcutModifiers::control | ShortcutModifiers::option | ShortcutModifiers::shift
                                  | ShortcutModifiers::command),
         {});
-    ASSERT_TRUE(devices.waitUntil([&] { return devices.outputHeld().size() >= 2; }));
-    ::raise(SIGTERM);
+    ASSERT_TRUE(devices.waitUntil([&] { return raised.load(); }));
     // A guard in case the signal never comes through.
     QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(1); });
     EXPECT_EQ(QCoreApplication::exec(), 0);

@@ -391,6 +391,8 @@ TEST(LinuxInputTimeout, ACallbackPastTheTimeOutLetsTheEventThroughAndDisablesIts
     devices.press(keyboard, KEY_J);
     ASSERT_TRUE(devices.waitUntil([&] { return tap.seenOfType(InputEventType::keyDown).size() == 2; }));
     EXPECT_EQ(tap.seenOfType(InputEventType::keyDown)[1].keyCode, 38);
+    // The tap sees J before its verdict lets J out.
+    devices.waitUntil([&] { return devices.writtenKeys().size() >= 3; });
     EXPECT_EQ(devices.writtenKeys().size(), 3);
 }
 
