@@ -53,7 +53,7 @@ void WorkspaceListView::setMetadataCache(ApplicationMetadataCache* cache)
     m_cache = cache;
     // A commit changes names, never the rows: the visible rows are drawn again.
     if (m_cache)
-        connect(m_cache, &ApplicationMetadataCache::changed, viewport(), qOverload<>(&QWidget::update));
+        connect(m_cache, &ApplicationMetadataCache::changed, this, [this] { viewport()->update(); });
     viewport()->update();
 }
 
