@@ -262,10 +262,8 @@ QPixmap ContentView::dragPreviewImage(const WorkspaceRow& row) const
         const qsizetype count = m_controller.derivedState().bindingsByFolder.value(folder->id).size();
         return DragPreview::folderPreview(*folder, count, m_services.dark, ratio);
     }
-    for (const ShortcutBinding& binding : m_controller.bindings()) {
-        if (binding.id == row.id)
-            return DragPreview::shortcutPreview(binding, m_services.applicationMetadata, m_services.dark, ratio);
-    }
+    if (const std::optional<ShortcutBinding> binding = m_controller.binding(row.id))
+        return DragPreview::shortcutPreview(*binding, m_services.applicationMetadata, m_services.dark, ratio);
     return {};
 }
 

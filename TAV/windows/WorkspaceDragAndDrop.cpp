@@ -159,14 +159,8 @@ void WorkspaceDragAndDrop::startDrag()
         return;
     }
     const bool isShortcut = row->kind == WorkspaceRow::Kind::shortcut;
-    std::optional<ShortcutBinding> binding;
-    if (isShortcut) {
-        const QList<ShortcutBinding>& bindings = m_controller.bindings();
-        const auto it = std::find_if(
-            bindings.cbegin(), bindings.cend(), [&](const ShortcutBinding& b) { return b.id == row->id; });
-        if (it != bindings.cend())
-            binding = *it;
-    }
+    const std::optional<ShortcutBinding> binding
+        = isShortcut ? m_controller.binding(row->id) : std::optional<ShortcutBinding>();
     const std::optional<ShortcutFolder> folder
         = isShortcut ? std::optional<ShortcutFolder>() : m_controller.folder(row->id);
     // The image shows the item as it is at this moment; without one there is no drag.
