@@ -99,11 +99,6 @@ QString scopeHelpText(const ShortcutApplicationScope& scope, ApplicationMetadata
     return QStringLiteral("Works in: ") + names.join(QStringLiteral(", "));
 }
 
-QString scopeAccessibleLabel(const QString& chipText)
-{
-    return QStringLiteral("Application scope: ") + chipText;
-}
-
 QString scopeChipText(const ShortcutApplicationScope& scope, ApplicationMetadataCache* cache)
 {
     if (cache)
@@ -120,18 +115,9 @@ QString handleToolTip()
 {
     return QStringLiteral("Drag to reorder");
 }
-QString handleAccessibleHint()
-{
-    return QStringLiteral("Drag this handle to change the shortcut position. Move Up and Move Down are also "
-                          "available in the shortcut actions menu.");
-}
 QString menuToolTip()
 {
     return QStringLiteral("Shortcut actions");
-}
-QString switchLabel()
-{
-    return QStringLiteral("Enabled");
 }
 } // namespace ShortcutRowText
 
@@ -311,11 +297,6 @@ QString menuToolTip()
 QString handleToolTip()
 {
     return QStringLiteral("Drag to reorder folder");
-}
-QString handleAccessibleHint()
-{
-    return QStringLiteral("Drag this handle to change the folder position. Move Up and Move Down are also "
-                          "available in the folder actions menu.");
 }
 QString destinationSubtitle(const QString& name)
 {
