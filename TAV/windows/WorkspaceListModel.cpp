@@ -45,9 +45,8 @@ void WorkspaceListModel::setContent(bool isAtRoot, const QList<ShortcutFolder>& 
     for (const ShortcutBinding& binding : shownShortcuts) {
         // Measuring texts is what costs; a shortcut that did not change keeps its row.
         const auto known = m_shortcutRows.constFind(binding.id);
-        Row row = known != m_shortcutRows.constEnd() && known->first == binding && known->second.name == binding.name
-            ? known->second
-            : shortcutRow(binding);
+        Row row = known != m_shortcutRows.constEnd() && known->first == binding ? known->second
+                                                                                : shortcutRow(binding);
         shortcutRows.insert(binding.id, {binding, row});
         rows.append(std::move(row));
     }
