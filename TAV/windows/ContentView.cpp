@@ -541,11 +541,9 @@ void ContentView::relayout()
     m_layout = ContentLayout::forSize(width(), height());
     const ContentLayout& l = m_layout;
     // The page spans the viewport; the decisions are on the window's own width, as the user sees it.
-    const qreal viewportWidth
-        = std::max<qreal>(m_scroll->viewport()->width(), ContentLayout::minimumWindowWidth);
-    const qreal pageWidth = std::min(viewportWidth, ContentLayout::maximumContentWidth);
-    const int left = int((viewportWidth - pageWidth) / 2 + l.horizontalPadding);
-    const int contentWidth = int(pageWidth - 2 * l.horizontalPadding);
+    const ContentLayout::Page page = ContentLayout::pageFor(m_scroll->viewport()->width());
+    const int left = int(page.left + l.horizontalPadding);
+    const int contentWidth = int(page.width - 2 * l.horizontalPadding);
     const int spacing = int(l.spacing);
     int y = int(l.verticalPadding);
 
