@@ -51,12 +51,6 @@ SurfaceFrame* makeCard(bool prominent, int padding, int spacing, bool dark, QWid
     return card;
 }
 
-QColor transparentOf(QColor color)
-{
-    color.setAlphaF(0);
-    return color;
-}
-
 } // namespace
 
 // The page inside the scroll area: its cards are placed by ContentView::relayout, so the same card
@@ -592,17 +586,15 @@ void ContentView::paintEvent(QPaintEvent*)
     const QRectF area = rect();
     const bool dark = m_services.dark;
     p.fillRect(area, theme::themeBackground(dark, area));
-    QColor blue = theme::themeBlue();
-    blue.setAlphaF(dark ? 0.19f : 0.14f);
+    const QColor blue = theme::withOpacity(theme::themeBlue(), dark ? 0.19 : 0.14);
     QRadialGradient topTrailing(area.topRight(), 960);
     topTrailing.setColorAt(0, blue);
-    topTrailing.setColorAt(1, transparentOf(blue));
+    topTrailing.setColorAt(1, theme::withOpacity(blue, 0));
     p.fillRect(area, topTrailing);
-    QColor violet = theme::themeViolet();
-    violet.setAlphaF(dark ? 0.16f : 0.11f);
+    const QColor violet = theme::withOpacity(theme::themeViolet(), dark ? 0.16 : 0.11);
     QRadialGradient bottomLeading(area.bottomLeft(), 900);
     bottomLeading.setColorAt(0, violet);
-    bottomLeading.setColorAt(1, transparentOf(violet));
+    bottomLeading.setColorAt(1, theme::withOpacity(violet, 0));
     p.fillRect(area, bottomLeading);
 }
 
