@@ -118,7 +118,7 @@ bool WorkspaceDragAndDrop::handleListMouse(QEvent* event)
     }
     case QEvent::MouseMove:
         if (!(mouse->buttons() & Qt::LeftButton)) {
-            const bool overHandle = list.cardAt(position.toPoint()).second == RowZone::handle;
+            const bool overHandle = list.cardAt(position.toPoint()).zone == RowZone::handle;
             if (overHandle)
                 list.viewport()->setCursor(Qt::OpenHandCursor);
             else
@@ -202,7 +202,7 @@ void WorkspaceDragAndDrop::startDrag()
 std::optional<DropTarget> WorkspaceDragAndDrop::targetAt(const QPoint& position) const
 {
     const WorkspaceListView& list = *m_workspace.listView();
-    const int row = list.cardAt(position).first;
+    const int row = list.cardAt(position).row;
     if (row < 0)
         return std::nullopt;
     const WorkspaceListModel& model = list.listModel();

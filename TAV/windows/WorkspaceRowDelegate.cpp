@@ -151,8 +151,7 @@ void paintShortcut(QPainter& p, const WorkspaceListModel::Row& row, const QRectF
 {
     const ShortcutRowValue& value = *row.shortcut;
     const QString scope = scopeChipText(value.scope, cache);
-    const ShortcutRowLayout l = shortcutRowLayout(item.width(), row.triggerIdealWidth,
-        triggerChipBounds(value.triggerMaximumWidth), chipIdealWidth(scope, scopeChipBounds), row.actionIdealWidth);
+    const ShortcutRowLayout l = WorkspaceListView::shortcutLayout(row, item.width(), scope);
     p.translate(item.topLeft());
     p.setOpacity(value.opacity());
     const QPainterPath card = roundedRectPath(l.card.adjusted(0.5, 0.5, -0.5, -0.5), 14);
@@ -241,7 +240,9 @@ void WorkspaceRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     if (!index.isValid() || index.row() >= model.rowCount())
         return;
     const WorkspaceListModel::Row& row = model.row(index.row());
-    const QRectF item(option.rect.left(), option.rect.top(), option.rect.width(), m_view.cardHeight(index.row()));
+    // The item is the card and the gap below it (see sizeHint).
+    const QRectF item(option.rect.left(), option.rect.top(), option.rect.width(),
+        option.rect.height() - WorkspaceListView::rowSpacing);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     if (row.shortcut)
