@@ -303,8 +303,7 @@ void ShortcutWorkspace::applyTheme()
         QStringLiteral("chevron.right"), 10, theme::secondaryText(m_dark), devicePixelRatioF()));
     m_folderName->setTextFont(theme::font(theme::TextStyle::headline));
     m_folderName->setTextColor(theme::primaryText(m_dark));
-    static_cast<BreadcrumbRootButton*>(m_rootButton)
-        ->setLook(m_dark, m_content.rootShortcutDestinationTargeted);
+    static_cast<BreadcrumbRootButton*>(m_rootButton)->setLook(m_dark, m_rootShortcutDestinationTargeted);
     const QColor iconColor = theme::primaryText(m_dark);
     m_addShortcut->setIcon(SymbolIcons::icon(QStringLiteral("keyboard"), iconColor));
     m_addFolder->setIcon(SymbolIcons::icon(QStringLiteral("folder.badge.plus"), iconColor));
@@ -319,7 +318,7 @@ void ShortcutWorkspace::applyTheme()
 
 void ShortcutWorkspace::setContent(const Content& content)
 {
-    m_content = content;
+    m_rootShortcutDestinationTargeted = content.rootShortcutDestinationTargeted;
     const bool breadcrumb = content.currentFolder.has_value();
     m_titleBlock->setVisible(!breadcrumb);
     m_breadcrumb->setVisible(breadcrumb);

@@ -82,7 +82,8 @@ private:
     void applyTheme();
 
     bool m_dark;
-    Content m_content;
+    /// The breadcrumb's look follows it when the theme changes.
+    bool m_rootShortcutDestinationTargeted = false;
     WorkspaceBody m_body = WorkspaceBody::rootEmptyState;
     QWidget* m_titleBlock = nullptr;
     QLabel* m_eyebrow = nullptr;
