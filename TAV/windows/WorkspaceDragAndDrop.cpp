@@ -173,21 +173,26 @@ void WorkspaceDragAndDrop::startDrag()
     auto* data = new QMimeData;
     data->setData(isShortcut ? DragTypes::shortcutBinding() : DragTypes::shortcutFolder(), dragPayload(row->id));
     // The list view lives through the drag; a row's value does not, since a drop republishes the list.
-    QDrag drag(m_workspace.listView());
-    drag.setMimeData(data);
-    drag.setPixmap(preview);
-    drag.setHotSpot(ContentViewState::dragPreviewHandleAnchor);
+    // Qt wants the drag on the heap with its source as parent, which may go while the drag runs.
+    const QPointer<QDrag> drag = new QDrag(m_workspace.listView());
+    drag->setMimeData(data);
+    drag->setPixmap(preview);
+    drag->setHotSpot(ContentViewState::dragPreviewHandleAnchor);
 
     m_sessionRunning = true;
     if (binding)
         m_view.beginShortcutDrag(*binding);
     else
         m_view.beginFolderDrag(*folder);
-    m_runDrag(drag);
+    const QPointer<WorkspaceDragAndDrop> weak(this);
+    m_runDrag(*drag);
+    if (drag)
+        drag->deleteLater();
+    if (!weak)
+        return;
     m_sessionRunning = false;
 
     // Dropped or cancelled alike: the reset and the cleared marks one main-queue turn later.
-    const QPointer<WorkspaceDragAndDrop> weak(this);
     m_scheduler.mainQueue()->async([weak] {
         if (!weak)
             return;
