@@ -85,15 +85,8 @@ QString scopeHelpText(const ShortcutApplicationScope& scope, ApplicationMetadata
         return QStringLiteral("Works in all applications");
     QStringList names;
     names.reserve(scope.applications.size());
-    for (const ShortcutApplication& application : scope.applications) {
-        const ApplicationMetadata record = cache.metadata(application.bundleIdentifier, application.displayName);
-        if (!record.resolutionComplete)
-            names << application.displayName;
-        else if (record.isAvailable())
-            names << record.displayName;
-        else
-            names << application.displayName + QStringLiteral(" (unavailable)");
-    }
+    for (const ShortcutApplication& application : scope.applications)
+        names << cache.applicationLabel(application, QStringLiteral(" (unavailable)"));
     if (names.size() == 1)
         return QStringLiteral("Works only in ") + names.first();
     return QStringLiteral("Works in: ") + names.join(QStringLiteral(", "));
@@ -103,11 +96,9 @@ QString scopeChipText(const ShortcutApplicationScope& scope, ApplicationMetadata
 {
     if (cache)
         return cache->scopeSummary(scope);
-    if (scope.isAll())
-        return QStringLiteral("All Apps");
-    if (scope.applications.size() == 1)
-        return scope.applications.first().displayName;
-    return QString::number(scope.applications.size()) + QStringLiteral(" Apps");
+    if (const std::optional<QString> count = ApplicationMetadataCache::scopeCountText(scope))
+        return *count;
+    return scope.applications.first().displayName;
 }
 
 namespace ShortcutRowText {
