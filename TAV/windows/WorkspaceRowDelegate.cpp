@@ -2,6 +2,7 @@
 
 #include "TAV/windows/ApplicationMetadataCache.h"
 #include "TAV/windows/DragAndDrop.h"
+#include "TAV/windows/LineLimitedLabel.h"
 #include "TAV/windows/SymbolIcons.h"
 #include "TAV/windows/TAVSurfaceModifier.h"
 #include "TAV/windows/Theme.h"
@@ -10,7 +11,6 @@
 
 #include <QPainter>
 
-#include <QTextLayout>
 #include <algorithm>
 
 namespace tav {
@@ -121,29 +121,14 @@ void drawSwitch(QPainter& p, const QRectF& face, bool on, bool dark)
 // The name on at most two lines, the second elided at its end.
 void drawTwoLines(QPainter& p, const QRectF& box, const QString& text, const QFont& font, const QColor& color)
 {
-    const QString line = singleLineText(text);
-    QTextLayout layout(line, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine first = layout.createLine();
-    if (first.isValid())
-        first.setLineWidth(box.width());
-    layout.endLayout();
     p.setFont(font);
     p.setPen(color);
-    const QFontMetricsF metrics(font);
-    if (!first.isValid() || first.textLength() >= line.size()) {
-        p.drawText(QRectF(box.left(), box.top(), box.width(), metrics.lineSpacing()),
-            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
-        return;
+    const qreal lineHeight = QFontMetricsF(font).lineSpacing();
+    const QStringList lines = LineLimitedLabel::layoutLines(text, font, box.width(), 2);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        p.drawText(QRectF(box.left(), box.top() + i * lineHeight, box.width(), lineHeight),
+            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, lines[i]);
     }
-    const QString head = line.left(first.textLength()).trimmed();
-    const QString rest = metrics.elidedText(line.mid(first.textLength()).trimmed(), Qt::ElideRight, box.width());
-    const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
-    p.drawText(QRectF(box.left(), box.top(), box.width(), metrics.lineSpacing()), flags, head);
-    p.drawText(QRectF(box.left(), box.top() + metrics.lineSpacing(), box.width(), metrics.lineSpacing()), flags, rest);
 }
 
 void paintShortcut(QPainter& p, const WorkspaceListModel::Row& row, const QRectF& item, bool dark, bool badge,

@@ -2,11 +2,11 @@
 
 #include "TAV/model/ShortcutDisplayText.h"
 #include "TAV/windows/ApplicationMetadataCache.h"
+#include "TAV/windows/LineLimitedLabel.h"
 #include "TAV/windows/Theme.h"
 #include "TAV/windows/WorkspaceContent.h"
 
 #include <QFontMetricsF>
-#include <QTextLayout>
 
 #include <algorithm>
 #include <array>
@@ -307,22 +307,9 @@ QFont folderSubtitleFont()
 
 qreal folderNameHeight(const QString& name, qreal width)
 {
-    const QFontMetricsF metrics(folderNameFont());
-    QTextLayout layout(singleLineText(name), folderNameFont());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    int lines = 0;
-    layout.beginLayout();
-    while (lines < 2) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(std::max<qreal>(1, width));
-        ++lines;
-    }
-    layout.endLayout();
-    return std::max(1, lines) * metrics.lineSpacing();
+    const QFont font = folderNameFont();
+    const qsizetype lines = LineLimitedLabel::layoutLines(name, font, std::max<qreal>(1, width), 2).size();
+    return qreal(std::max<qsizetype>(1, lines)) * QFontMetricsF(font).lineSpacing();
 }
 
 FolderRowLayout folderRowLayout(qreal width, const QString& name)
