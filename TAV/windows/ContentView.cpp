@@ -242,8 +242,29 @@ void ContentView::changeDragState(const std::function<void(ContentViewState&)>& 
 {
     const ContentViewState before = m_state;
     change(m_state);
-    if (!(m_state == before))
+    if (m_state == before)
+        return;
+    ContentViewState settled = m_state;
+    settled.clearDragState();
+    ContentViewState settledBefore = before;
+    settledBefore.clearDragState();
+    // A hover changes only the drag's marks; the rows and the page's heights stay as they are.
+    if (settled == settledBefore)
+        showDragMarks(shownShortcuts());
+    else
         showWorkspace();
+}
+
+void ContentView::showDragMarks(const QList<ShortcutBinding>& shown)
+{
+    QList<QUuid> shownIDs;
+    if (m_state.dropTargetBindingID) {
+        shownIDs.reserve(shown.size());
+        for (const ShortcutBinding& binding : shown)
+            shownIDs.append(binding.id);
+    }
+    m_workspace->setDragMarks(m_state.rootShortcutDestinationTargeted, m_state.shortcutFolderDestinationID,
+        insertionMark(m_state, shownIDs, m_folderIDs));
 }
 
 QPixmap ContentView::dragPreviewImage(const WorkspaceRow& row) const
@@ -290,13 +311,7 @@ void ContentView::showWorkspace()
     const QList<ShortcutBinding> shown = shownShortcuts();
     m_workspace->setContent({m_state.isAtRoot(), currentFolder(), m_controller.folders(), shown,
         m_state.rootShortcutDestinationTargeted, counts, m_state.shortcutFolderDestinationID});
-    QList<QUuid> shownIDs;
-    if (m_state.dropTargetBindingID) {
-        shownIDs.reserve(shown.size());
-        for (const ShortcutBinding& binding : shown)
-            shownIDs.append(binding.id);
-    }
-    m_workspace->listView()->setInsertionMark(insertionMark(m_state, shownIDs, m_folderIDs));
+    showDragMarks(shown);
     relayout();
 }
 

@@ -359,6 +359,17 @@ void ShortcutWorkspace::setContent(const Content& content)
     updateGeometry();
 }
 
+void ShortcutWorkspace::setDragMarks(bool rootShortcutDestinationTargeted,
+    const std::optional<QUuid>& shortcutFolderDestinationID,
+    const std::optional<InsertionMark>& insertionMark)
+{
+    if (std::exchange(m_rootShortcutDestinationTargeted, rootShortcutDestinationTargeted)
+        != rootShortcutDestinationTargeted)
+        static_cast<BreadcrumbRootButton*>(m_rootButton)->setLook(m_dark, rootShortcutDestinationTargeted);
+    m_model->setFolderDestinationID(shortcutFolderDestinationID);
+    m_list->setInsertionMark(insertionMark);
+}
+
 void ShortcutWorkspace::paintEvent(QPaintEvent*)
 {
     // The Add button's glow, under the button and beyond its face.
