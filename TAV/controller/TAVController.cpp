@@ -884,6 +884,14 @@ std::optional<ShortcutFolder> TAVController::folder(const QUuid& id) const
     return m_folders[index];
 }
 
+std::optional<ShortcutBinding> TAVController::binding(const QUuid& id) const
+{
+    const qsizetype index = indexOfID(m_bindings, id);
+    if (index < 0)
+        return std::nullopt;
+    return m_bindings[index];
+}
+
 // MARK: Folder edits
 
 void TAVController::sortFolders(QList<ShortcutFolder>& folders)

@@ -179,6 +179,7 @@ public:
     /// Drag and drop inside one folder group.
     bool reorderShortcut(const QUuid& draggedID, const QUuid& targetID);
     std::optional<ShortcutFolder> folder(const QUuid& id) const;
+    std::optional<ShortcutBinding> binding(const QUuid& id) const;
     /// The first enabled shortcut, in list order, whose trigger an earlier enabled one already holds.
     static std::optional<ShortcutConflict> firstConflictingShortcut(const QList<ShortcutBinding>& bindings);
     /// The shortcut a refused commit names as already active: the other one of a conflicting pair

@@ -77,17 +77,29 @@ ApplicationMetadata ApplicationMetadataCache::metadata(const QString& bundleIden
 
 QString ApplicationMetadataCache::scopeSummary(const ShortcutApplicationScope& scope)
 {
+    if (const std::optional<QString> count = scopeCountText(scope))
+        return *count;
+    return applicationLabel(scope.applications.first(), QStringLiteral(" (Unavailable)"));
+}
+
+std::optional<QString> ApplicationMetadataCache::scopeCountText(const ShortcutApplicationScope& scope)
+{
     if (scope.isAll())
         return QStringLiteral("All Apps");
     if (scope.applications.size() != 1)
         return QString::number(scope.applications.size()) + QStringLiteral(" Apps");
-    const ShortcutApplication& application = scope.applications.first();
+    return std::nullopt;
+}
+
+QString ApplicationMetadataCache::applicationLabel(
+    const ShortcutApplication& application, const QString& unavailableSuffix)
+{
     const ApplicationMetadata record = metadata(application.bundleIdentifier, application.displayName);
     if (!record.resolutionComplete)
         return application.displayName;
     if (record.isAvailable())
         return record.displayName;
-    return application.displayName + QStringLiteral(" (Unavailable)");
+    return application.displayName + unavailableSuffix;
 }
 
 void ApplicationMetadataCache::invalidate()

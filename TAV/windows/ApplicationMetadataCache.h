@@ -76,6 +76,11 @@ public:
     ApplicationMetadata metadata(const QString& bundleIdentifier, const QString& displayName);
     /// "All Apps", the one application's name, or "<n> Apps".
     QString scopeSummary(const ShortcutApplicationScope& scope);
+    /// "All Apps" or "<n> Apps"; absent for a scope of exactly one application.
+    static std::optional<QString> scopeCountText(const ShortcutApplicationScope& scope);
+    /// An application's name as a scope shows it: the stored name until its lookup completes, then
+    /// the resolved name, or for an application that is gone the stored name and `unavailableSuffix`.
+    QString applicationLabel(const ShortcutApplication& application, const QString& unavailableSuffix);
     /// Forgets every record; queued results are dropped when they arrive.
     void invalidate();
 

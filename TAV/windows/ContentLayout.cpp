@@ -13,7 +13,7 @@ ContentLayout ContentLayout::forSize(qreal width, qreal height)
     ContentLayout layout;
     // Every breakpoint is on the offered width, before padding.
     layout.wide = width >= wideLayoutMinimumWidth;
-    layout.horizontalPadding = width < 1120 ? 18 : width < 1460 ? 28 : 36;
+    layout.horizontalPadding = width < wideLayoutMinimumWidth ? 18 : width < 1460 ? 28 : 36;
     layout.verticalPadding = layout.wide ? 24 : 18;
     layout.spacing = layout.wide ? 20 : 16;
     if (layout.wide) {
@@ -22,9 +22,17 @@ ContentLayout ContentLayout::forSize(qreal width, qreal height)
     } else {
         layout.workspaceMinimumHeight = std::max(0.55 * height, 440.0);
     }
-    layout.pageWidth = std::min(width, maximumContentWidth);
-    layout.pageLeft = (width - layout.pageWidth) / 2;
+    const Page page = pageFor(width);
+    layout.pageLeft = page.left;
+    layout.pageWidth = page.width;
     return layout;
+}
+
+ContentLayout::Page ContentLayout::pageFor(qreal width)
+{
+    width = std::max(width, minimumWindowWidth);
+    const qreal pageWidth = std::min(width, maximumContentWidth);
+    return {(width - pageWidth) / 2, pageWidth};
 }
 
 } // namespace tav

@@ -35,8 +35,13 @@ struct ContentLayout {
     /// The layout for a window content of `width` × `height` (the size offered before padding).
     static ContentLayout forSize(qreal width, qreal height);
 
-    /// The width the cards share: the page less its horizontal paddings.
-    qreal contentWidth() const { return pageWidth - 2 * horizontalPadding; }
+    /// The page's left edge and width in an area `width` wide: at least the minimum window
+    /// width, at most the maximum content width, centred.
+    struct Page {
+        qreal left = 0;
+        qreal width = minimumWindowWidth;
+    };
+    static Page pageFor(qreal width);
 
     bool operator==(const ContentLayout&) const = default;
 };

@@ -51,12 +51,6 @@ SurfaceFrame* makeCard(bool prominent, int padding, int spacing, bool dark, QWid
     return card;
 }
 
-QColor transparentOf(QColor color)
-{
-    color.setAlphaF(0);
-    return color;
-}
-
 } // namespace
 
 // The page inside the scroll area: its cards are placed by ContentView::relayout, so the same card
@@ -248,8 +242,29 @@ void ContentView::changeDragState(const std::function<void(ContentViewState&)>& 
 {
     const ContentViewState before = m_state;
     change(m_state);
-    if (!(m_state == before))
+    if (m_state == before)
+        return;
+    ContentViewState settled = m_state;
+    settled.clearDragState();
+    ContentViewState settledBefore = before;
+    settledBefore.clearDragState();
+    // A hover changes only the drag's marks; the rows and the page's heights stay as they are.
+    if (settled == settledBefore)
+        showDragMarks(shownShortcuts());
+    else
         showWorkspace();
+}
+
+void ContentView::showDragMarks(const QList<ShortcutBinding>& shown)
+{
+    QList<QUuid> shownIDs;
+    if (m_state.dropTargetBindingID) {
+        shownIDs.reserve(shown.size());
+        for (const ShortcutBinding& binding : shown)
+            shownIDs.append(binding.id);
+    }
+    m_workspace->setDragMarks(m_state.rootShortcutDestinationTargeted, m_state.shortcutFolderDestinationID,
+        insertionMark(m_state, shownIDs, m_folderIDs));
 }
 
 QPixmap ContentView::dragPreviewImage(const WorkspaceRow& row) const
@@ -262,10 +277,8 @@ QPixmap ContentView::dragPreviewImage(const WorkspaceRow& row) const
         const qsizetype count = m_controller.derivedState().bindingsByFolder.value(folder->id).size();
         return DragPreview::folderPreview(*folder, count, m_services.dark, ratio);
     }
-    for (const ShortcutBinding& binding : m_controller.bindings()) {
-        if (binding.id == row.id)
-            return DragPreview::shortcutPreview(binding, m_services.applicationMetadata, m_services.dark, ratio);
-    }
+    if (const std::optional<ShortcutBinding> binding = m_controller.binding(row.id))
+        return DragPreview::shortcutPreview(*binding, m_services.applicationMetadata, m_services.dark, ratio);
     return {};
 }
 
@@ -298,13 +311,7 @@ void ContentView::showWorkspace()
     const QList<ShortcutBinding> shown = shownShortcuts();
     m_workspace->setContent({m_state.isAtRoot(), currentFolder(), m_controller.folders(), shown,
         m_state.rootShortcutDestinationTargeted, counts, m_state.shortcutFolderDestinationID});
-    QList<QUuid> shownIDs;
-    if (m_state.dropTargetBindingID) {
-        shownIDs.reserve(shown.size());
-        for (const ShortcutBinding& binding : shown)
-            shownIDs.append(binding.id);
-    }
-    m_workspace->listView()->setInsertionMark(insertionMark(m_state, shownIDs, m_folderIDs));
+    showDragMarks(shown);
     relayout();
 }
 
@@ -543,11 +550,9 @@ void ContentView::relayout()
     m_layout = ContentLayout::forSize(width(), height());
     const ContentLayout& l = m_layout;
     // The page spans the viewport; the decisions are on the window's own width, as the user sees it.
-    const qreal viewportWidth
-        = std::max<qreal>(m_scroll->viewport()->width(), ContentLayout::minimumWindowWidth);
-    const qreal pageWidth = std::min(viewportWidth, ContentLayout::maximumContentWidth);
-    const int left = int((viewportWidth - pageWidth) / 2 + l.horizontalPadding);
-    const int contentWidth = int(pageWidth - 2 * l.horizontalPadding);
+    const ContentLayout::Page page = ContentLayout::pageFor(m_scroll->viewport()->width());
+    const int left = int(page.left + l.horizontalPadding);
+    const int contentWidth = int(page.width - 2 * l.horizontalPadding);
     const int spacing = int(l.spacing);
     int y = int(l.verticalPadding);
 
@@ -596,17 +601,15 @@ void ContentView::paintEvent(QPaintEvent*)
     const QRectF area = rect();
     const bool dark = m_services.dark;
     p.fillRect(area, theme::themeBackground(dark, area));
-    QColor blue = theme::themeBlue();
-    blue.setAlphaF(dark ? 0.19f : 0.14f);
+    const QColor blue = theme::withOpacity(theme::themeBlue(), dark ? 0.19 : 0.14);
     QRadialGradient topTrailing(area.topRight(), 960);
     topTrailing.setColorAt(0, blue);
-    topTrailing.setColorAt(1, transparentOf(blue));
+    topTrailing.setColorAt(1, theme::withOpacity(blue, 0));
     p.fillRect(area, topTrailing);
-    QColor violet = theme::themeViolet();
-    violet.setAlphaF(dark ? 0.16f : 0.11f);
+    const QColor violet = theme::withOpacity(theme::themeViolet(), dark ? 0.16 : 0.11);
     QRadialGradient bottomLeading(area.bottomLeft(), 900);
     bottomLeading.setColorAt(0, violet);
-    bottomLeading.setColorAt(1, transparentOf(violet));
+    bottomLeading.setColorAt(1, theme::withOpacity(violet, 0));
     p.fillRect(area, bottomLeading);
 }
 

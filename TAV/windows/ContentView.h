@@ -124,6 +124,7 @@ private:
 
     void showState();
     void showWorkspace();
+    void showDragMarks(const QList<ShortcutBinding>& shown);
     void relayout();
     void presentSheets();
     void presentBindingEditor();

@@ -44,7 +44,6 @@ public:
 
     const std::optional<QPointF>& pressPosition() const { return m_pressPosition; }
     bool draggingStarted() const { return m_draggingStarted; }
-    bool cursorPushed() const { return m_cursorPushed; }
 
 private:
     std::optional<QPointF> m_pressPosition;

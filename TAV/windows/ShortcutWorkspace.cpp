@@ -21,12 +21,6 @@ namespace tav {
 
 namespace {
 
-QColor withAlpha(QColor color, qreal alpha)
-{
-    color.setAlphaF(float(alpha));
-    return color;
-}
-
 // The Add menu's face: a gradient capsule with a plus and "Add" in white.
 class AddButton final : public QToolButton {
 public:
@@ -114,11 +108,11 @@ protected:
         const QColor accent = theme::systemAccent(m_dark);
         const QPainterPath shape = roundedRectPath(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 7);
         if (m_targeted) {
-            p.fillPath(shape, withAlpha(accent, m_dark ? 0.24 : 0.16));
+            p.fillPath(shape, theme::withOpacity(accent, m_dark ? 0.24 : 0.16));
             p.setPen(QPen(accent, 1.5));
             p.drawPath(shape);
         } else if (hasFocus()) {
-            p.setPen(QPen(withAlpha(accent, 0.6), 1));
+            p.setPen(QPen(theme::withOpacity(accent, 0.6), 1));
             p.drawPath(shape);
         }
         p.setPen(isDown() ? accent.darker(120) : accent);
@@ -179,7 +173,7 @@ protected:
         const QRectF frame = QRectF(rect()).adjusted(0.55, 0.55, -0.55, -0.55);
         const QPainterPath shape = roundedRectPath(frame, 16);
         p.fillPath(shape, theme::themePanel(m_dark, false, frame));
-        QPen dashed(withAlpha(theme::themeBlue(), 0.45), 1.1);
+        QPen dashed(theme::withOpacity(theme::themeBlue(), 0.45), 1.1);
         dashed.setDashPattern({7 / 1.1, 5 / 1.1}); // dash lengths are in pen widths
         dashed.setCapStyle(Qt::FlatCap);
         p.setPen(dashed);
@@ -309,8 +303,7 @@ void ShortcutWorkspace::applyTheme()
         QStringLiteral("chevron.right"), 10, theme::secondaryText(m_dark), devicePixelRatioF()));
     m_folderName->setTextFont(theme::font(theme::TextStyle::headline));
     m_folderName->setTextColor(theme::primaryText(m_dark));
-    static_cast<BreadcrumbRootButton*>(m_rootButton)
-        ->setLook(m_dark, m_content.rootShortcutDestinationTargeted);
+    static_cast<BreadcrumbRootButton*>(m_rootButton)->setLook(m_dark, m_rootShortcutDestinationTargeted);
     const QColor iconColor = theme::primaryText(m_dark);
     m_addShortcut->setIcon(SymbolIcons::icon(QStringLiteral("keyboard"), iconColor));
     m_addFolder->setIcon(SymbolIcons::icon(QStringLiteral("folder.badge.plus"), iconColor));
@@ -325,7 +318,7 @@ void ShortcutWorkspace::applyTheme()
 
 void ShortcutWorkspace::setContent(const Content& content)
 {
-    m_content = content;
+    m_rootShortcutDestinationTargeted = content.rootShortcutDestinationTargeted;
     const bool breadcrumb = content.currentFolder.has_value();
     m_titleBlock->setVisible(!breadcrumb);
     m_breadcrumb->setVisible(breadcrumb);
@@ -366,13 +359,23 @@ void ShortcutWorkspace::setContent(const Content& content)
     updateGeometry();
 }
 
+void ShortcutWorkspace::setDragMarks(bool rootShortcutDestinationTargeted,
+    const std::optional<QUuid>& shortcutFolderDestinationID,
+    const std::optional<InsertionMark>& insertionMark)
+{
+    if (std::exchange(m_rootShortcutDestinationTargeted, rootShortcutDestinationTargeted)
+        != rootShortcutDestinationTargeted)
+        static_cast<BreadcrumbRootButton*>(m_rootButton)->setLook(m_dark, rootShortcutDestinationTargeted);
+    m_model->setFolderDestinationID(shortcutFolderDestinationID);
+    m_list->setInsertionMark(insertionMark);
+}
+
 void ShortcutWorkspace::paintEvent(QPaintEvent*)
 {
     // The Add button's glow, under the button and beyond its face.
     QPainter painter(this);
-    QColor glow = theme::themeBlue();
-    glow.setAlphaF(0.25f);
-    paintRoundedShadow(painter, QRectF(m_addButton->geometry()), 11, {glow, 8, QPointF(0, 4)});
+    paintRoundedShadow(painter, QRectF(m_addButton->geometry()), 11,
+        {theme::withOpacity(theme::themeBlue(), 0.25), 8, QPointF(0, 4)});
 }
 
 QPushButton* ShortcutWorkspace::emptyStateButton() const

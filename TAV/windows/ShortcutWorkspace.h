@@ -6,6 +6,7 @@
 
 #include "TAV/model/ShortcutBinding.h"
 #include "TAV/model/ShortcutFolder.h"
+#include "TAV/windows/DragAndDrop.h"
 #include "TAV/windows/WorkspaceContent.h"
 
 #include <QHash>
@@ -51,6 +52,11 @@ public:
 
     void setDark(bool dark);
     void setContent(const Content& content);
+    /// A drag's marks alone, the rows unchanged: the breadcrumb's drop-target look, the folder a
+    /// dragged shortcut would move into and the insertion capsule.
+    void setDragMarks(bool rootShortcutDestinationTargeted,
+        const std::optional<QUuid>& shortcutFolderDestinationID,
+        const std::optional<InsertionMark>& insertionMark);
     WorkspaceBody body() const { return m_body; }
 
     QToolButton* addButton() const { return m_addButton; }
@@ -82,7 +88,8 @@ private:
     void applyTheme();
 
     bool m_dark;
-    Content m_content;
+    /// The breadcrumb's look follows it when the theme changes.
+    bool m_rootShortcutDestinationTargeted = false;
     WorkspaceBody m_body = WorkspaceBody::rootEmptyState;
     QWidget* m_titleBlock = nullptr;
     QLabel* m_eyebrow = nullptr;

@@ -118,7 +118,7 @@ bool WorkspaceDragAndDrop::handleListMouse(QEvent* event)
     }
     case QEvent::MouseMove:
         if (!(mouse->buttons() & Qt::LeftButton)) {
-            const bool overHandle = list.cardAt(position.toPoint()).second == RowZone::handle;
+            const bool overHandle = list.cardAt(position.toPoint()).zone == RowZone::handle;
             if (overHandle)
                 list.viewport()->setCursor(Qt::OpenHandCursor);
             else
@@ -159,14 +159,8 @@ void WorkspaceDragAndDrop::startDrag()
         return;
     }
     const bool isShortcut = row->kind == WorkspaceRow::Kind::shortcut;
-    std::optional<ShortcutBinding> binding;
-    if (isShortcut) {
-        const QList<ShortcutBinding>& bindings = m_controller.bindings();
-        const auto it = std::find_if(
-            bindings.cbegin(), bindings.cend(), [&](const ShortcutBinding& b) { return b.id == row->id; });
-        if (it != bindings.cend())
-            binding = *it;
-    }
+    const std::optional<ShortcutBinding> binding
+        = isShortcut ? m_controller.binding(row->id) : std::optional<ShortcutBinding>();
     const std::optional<ShortcutFolder> folder
         = isShortcut ? std::optional<ShortcutFolder>() : m_controller.folder(row->id);
     // The image shows the item as it is at this moment; without one there is no drag.
@@ -179,21 +173,26 @@ void WorkspaceDragAndDrop::startDrag()
     auto* data = new QMimeData;
     data->setData(isShortcut ? DragTypes::shortcutBinding() : DragTypes::shortcutFolder(), dragPayload(row->id));
     // The list view lives through the drag; a row's value does not, since a drop republishes the list.
-    QDrag drag(m_workspace.listView());
-    drag.setMimeData(data);
-    drag.setPixmap(preview);
-    drag.setHotSpot(ContentViewState::dragPreviewHandleAnchor);
+    // Qt wants the drag on the heap with its source as parent, which may go while the drag runs.
+    const QPointer<QDrag> drag = new QDrag(m_workspace.listView());
+    drag->setMimeData(data);
+    drag->setPixmap(preview);
+    drag->setHotSpot(ContentViewState::dragPreviewHandleAnchor);
 
     m_sessionRunning = true;
     if (binding)
         m_view.beginShortcutDrag(*binding);
     else
         m_view.beginFolderDrag(*folder);
-    m_runDrag(drag);
+    const QPointer<WorkspaceDragAndDrop> weak(this);
+    m_runDrag(*drag);
+    if (drag)
+        drag->deleteLater();
+    if (!weak)
+        return;
     m_sessionRunning = false;
 
     // Dropped or cancelled alike: the reset and the cleared marks one main-queue turn later.
-    const QPointer<WorkspaceDragAndDrop> weak(this);
     m_scheduler.mainQueue()->async([weak] {
         if (!weak)
             return;
@@ -208,7 +207,7 @@ void WorkspaceDragAndDrop::startDrag()
 std::optional<DropTarget> WorkspaceDragAndDrop::targetAt(const QPoint& position) const
 {
     const WorkspaceListView& list = *m_workspace.listView();
-    const int row = list.cardAt(position).first;
+    const int row = list.cardAt(position).row;
     if (row < 0)
         return std::nullopt;
     const WorkspaceListModel& model = list.listModel();

@@ -16,39 +16,37 @@ WorkspaceListModel::Row WorkspaceListModel::shortcutRow(const ShortcutBinding& b
     return row;
 }
 
-QList<WorkspaceListModel::Row> WorkspaceListModel::rowsFor(bool isAtRoot, const QList<ShortcutFolder>& folders,
-    const QList<ShortcutBinding>& shownShortcuts, const QHash<QUuid, qsizetype>& folderCounts)
+namespace {
+
+// The folder rows, at the root only, in the folders' order.
+QList<WorkspaceListModel::Row> folderRows(
+    bool isAtRoot, const QList<ShortcutFolder>& folders, const QHash<QUuid, qsizetype>& folderCounts)
 {
-    QList<Row> rows;
-    const QList<WorkspaceRow> order = workspaceRows(isAtRoot, folders, shownShortcuts);
-    rows.reserve(order.size());
-    // workspaceRows lists the folders (at the root) and then the shortcuts, each in its list's order.
-    qsizetype folder = 0;
-    qsizetype shortcut = 0;
-    for (const WorkspaceRow& row : order) {
-        if (row.kind == WorkspaceRow::Kind::folder) {
-            const ShortcutFolder& f = folders[folder++];
-            rows.append({row, f.name, std::nullopt, folderRowValue(f, folders, folderCounts.value(f.id)), 0, 0});
-        } else {
-            rows.append(shortcutRow(shownShortcuts[shortcut++]));
-        }
+    QList<WorkspaceListModel::Row> rows;
+    if (!isAtRoot)
+        return rows;
+    rows.reserve(folders.size());
+    for (const ShortcutFolder& f : folders) {
+        rows.append({{WorkspaceRow::Kind::folder, f.id}, f.name, std::nullopt,
+            folderRowValue(f, folders, folderCounts.value(f.id)), 0, 0});
     }
     return rows;
 }
 
+} // namespace
+
 void WorkspaceListModel::setContent(bool isAtRoot, const QList<ShortcutFolder>& folders,
     const QList<ShortcutBinding>& shownShortcuts, const QHash<QUuid, qsizetype>& folderCounts)
 {
-    QList<Row> rows = rowsFor(isAtRoot, folders, {}, folderCounts);
+    QList<Row> rows = folderRows(isAtRoot, folders, folderCounts);
     rows.reserve(rows.size() + shownShortcuts.size());
     QHash<QUuid, std::pair<ShortcutBinding, Row>> shortcutRows;
     shortcutRows.reserve(shownShortcuts.size());
     for (const ShortcutBinding& binding : shownShortcuts) {
         // Measuring texts is what costs; a shortcut that did not change keeps its row.
         const auto known = m_shortcutRows.constFind(binding.id);
-        Row row = known != m_shortcutRows.constEnd() && known->first == binding && known->second.name == binding.name
-            ? known->second
-            : shortcutRow(binding);
+        Row row = known != m_shortcutRows.constEnd() && known->first == binding ? known->second
+                                                                                : shortcutRow(binding);
         shortcutRows.insert(binding.id, {binding, row});
         rows.append(std::move(row));
     }
@@ -136,10 +134,6 @@ QVariant WorkspaceListModel::data(const QModelIndex& index, int role) const
         return row.name;
     case Qt::AccessibleDescriptionRole:
         return row.folder ? FolderRowText::openHint() : QString();
-    case kindRole:
-        return int(row.row.kind);
-    case idRole:
-        return row.row.id;
     default:
         return {};
     }

@@ -17,11 +17,6 @@ namespace tav {
 class WorkspaceListModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum Role {
-        kindRole = Qt::UserRole + 1,
-        idRole,
-    };
-
     /// One row as the list shows it.
     struct Row {
         WorkspaceRow row;
@@ -35,10 +30,6 @@ public:
     };
 
     explicit WorkspaceListModel(QObject* parent = nullptr);
-
-    /// The rows of the workspace for the open folder: folders first and only at the root.
-    static QList<Row> rowsFor(bool isAtRoot, const QList<ShortcutFolder>& folders,
-        const QList<ShortcutBinding>& shownShortcuts, const QHash<QUuid, qsizetype>& folderCounts = {});
 
     /// The rows for this content, reusing the values of shortcuts that have not changed.
     void setContent(bool isAtRoot, const QList<ShortcutFolder>& folders, const QList<ShortcutBinding>& shownShortcuts,

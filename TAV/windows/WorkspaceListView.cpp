@@ -53,7 +53,7 @@ void WorkspaceListView::setMetadataCache(ApplicationMetadataCache* cache)
     m_cache = cache;
     // A commit changes names, never the rows: the visible rows are drawn again.
     if (m_cache)
-        connect(m_cache, &ApplicationMetadataCache::changed, viewport(), qOverload<>(&QWidget::update));
+        connect(m_cache, &ApplicationMetadataCache::changed, this, [this] { viewport()->update(); });
     viewport()->update();
 }
 
@@ -73,14 +73,9 @@ int WorkspaceListView::contentHeight() const
     if (rows <= 0)
         return 2 * verticalPadding;
     int height = 2 * verticalPadding + rows * rowSpacing - rowSpacing;
-    int shortcuts = 0;
-    for (int i = 0; i < rows; ++i) {
-        if (m_model.row(i).folder)
-            height += cardHeight(i);
-        else
-            ++shortcuts;
-    }
-    return height + shortcuts * int(ShortcutRowMetrics::cardHeight);
+    for (int i = 0; i < rows; ++i)
+        height += cardHeight(i);
+    return height;
 }
 
 QSize WorkspaceListView::sizeHint() const
@@ -110,8 +105,7 @@ QPoint WorkspaceListView::zoneCentre(int row, int zone) const
     const qreal width = visualRect(m_model.index(row)).width();
     QRectF rect;
     if (r.shortcut) {
-        const ShortcutRowLayout l = shortcutRowLayout(width, r.triggerIdealWidth,
-            triggerChipBounds(r.shortcut->triggerMaximumWidth), 62, r.actionIdealWidth);
+        const ShortcutRowLayout l = shortcutLayout(r, width, scopeChipText(r.shortcut->scope, m_cache));
         switch (RowZone(zone)) {
         case RowZone::handle: rect = l.handle; break;
         case RowZone::switchFace: rect = l.switchFace; break;
@@ -141,25 +135,31 @@ WorkspaceListView::Hit WorkspaceListView::hitAt(const QPoint& position) const
     const QPointF local = QPointF(position) - QPointF(item.topLeft());
     const WorkspaceListModel::Row& r = m_model.row(index.row());
     if (r.shortcut) {
-        const QString scope = scopeChipText(r.shortcut->scope, m_cache);
-        const ShortcutRowLayout l = shortcutRowLayout(item.width(), r.triggerIdealWidth,
-            triggerChipBounds(r.shortcut->triggerMaximumWidth), chipIdealWidth(scope, scopeChipBounds),
-            r.actionIdealWidth);
-        return {index.row(), int(shortcutRowZone(l, local))};
+        const ShortcutRowLayout l
+            = shortcutLayout(r, item.width(), scopeChipText(r.shortcut->scope, m_cache));
+        return {index.row(), shortcutRowZone(l, local)};
     }
     if (r.folder)
-        return {index.row(), int(folderRowZone(folderRowLayout(item.width(), r.folder->folder.name), local))};
+        return {index.row(), folderRowZone(folderRowLayout(item.width(), r.folder->folder.name), local)};
     return {};
 }
 
-std::pair<int, RowZone> WorkspaceListView::cardAt(const QPoint& position) const
+ShortcutRowLayout WorkspaceListView::shortcutLayout(
+    const WorkspaceListModel::Row& row, qreal width, const QString& scopeText)
+{
+    return shortcutRowLayout(width, row.triggerIdealWidth,
+        triggerChipBounds(row.shortcut->triggerMaximumWidth), chipIdealWidth(scopeText, scopeChipBounds),
+        row.actionIdealWidth);
+}
+
+WorkspaceListView::Hit WorkspaceListView::cardAt(const QPoint& position) const
 {
     // A drop republishes the list inside the drag loop; the next drag event must meet the new rows.
     const_cast<WorkspaceListView*>(this)->executeDelayedItemsLayout();
     const Hit hit = hitAt(position);
-    if (hit.row < 0 || RowZone(hit.zone) == RowZone::none)
-        return {-1, RowZone::none};
-    return {hit.row, RowZone(hit.zone)};
+    if (hit.row < 0 || hit.zone == RowZone::none)
+        return {};
+    return hit;
 }
 
 void WorkspaceListView::setInsertionMark(const std::optional<InsertionMark>& mark)
@@ -189,11 +189,11 @@ void WorkspaceListView::mouseReleaseEvent(QMouseEvent* event)
         return;
     const Hit hit = hitAt(event->position().toPoint());
     // The gap between two rows is no part of either.
-    if (hit.row < 0 || RowZone(hit.zone) == RowZone::none)
+    if (hit.row < 0 || hit.zone == RowZone::none)
         return;
     const WorkspaceListModel::Row& r = m_model.row(hit.row);
     const QPoint global = viewport()->mapToGlobal(event->position().toPoint());
-    const RowZone zone = RowZone(hit.zone);
+    const RowZone zone = hit.zone;
     if (r.folder) {
         if (zone == RowZone::menu)
             emit folderMenuRequested(r.row.id, global);
@@ -217,7 +217,7 @@ void WorkspaceListView::mouseDoubleClickEvent(QMouseEvent* event)
     if (hit.row < 0 || !m_model.row(hit.row).shortcut)
         return;
     // The switch and the menu are controls of their own; anywhere else on the card edits.
-    const RowZone zone = RowZone(hit.zone);
+    const RowZone zone = hit.zone;
     if (zone != RowZone::none && zone != RowZone::switchFace && zone != RowZone::menu)
         emit shortcutEditRequested(m_model.row(hit.row).row.id);
 }
@@ -232,12 +232,12 @@ bool WorkspaceListView::viewportEvent(QEvent* event)
     if (hit.row >= 0) {
         const WorkspaceListModel::Row& r = m_model.row(hit.row);
         if (r.shortcut) {
-            text = shortcutRowToolTip(*r.shortcut, RowZone(hit.zone), [&] {
+            text = shortcutRowToolTip(*r.shortcut, hit.zone, [&] {
                 // Only on hover: every application of the scope is looked up.
                 return m_cache ? scopeHelpText(r.shortcut->scope, *m_cache) : QString();
             });
         } else if (r.folder) {
-            text = folderRowToolTip(*r.folder, RowZone(hit.zone));
+            text = folderRowToolTip(*r.folder, hit.zone);
         }
     }
     if (text.isEmpty())

@@ -5,6 +5,7 @@
 // turns clicks on a row's zones into requests and asks for tool tips on hover.
 
 #include "TAV/windows/DragAndDrop.h"
+#include "TAV/windows/WorkspaceListModel.h"
 #include "TAV/windows/WorkspaceRows.h"
 
 #include <QListView>
@@ -15,7 +16,6 @@
 namespace tav {
 
 class ApplicationMetadataCache;
-class WorkspaceListModel;
 
 class WorkspaceListView : public QListView {
     Q_OBJECT
@@ -43,8 +43,16 @@ public:
     /// The centre of a row's zone, in viewport coordinates (tests click there).
     QPoint zoneCentre(int row, int zone) const;
 
-    /// The row of the card under `position` (the gaps between cards are none), and its zone.
-    std::pair<int, RowZone> cardAt(const QPoint& position) const;
+    /// A row and the zone of its card under a point; row -1 and zone none outside every card.
+    struct Hit {
+        int row = -1;
+        RowZone zone = RowZone::none;
+    };
+    /// The card under `position` (the gaps between cards are none), after any pending relayout.
+    Hit cardAt(const QPoint& position) const;
+    /// Where a shortcut row's parts sit in a card `width` wide, its scope chip showing `scopeText`.
+    static ShortcutRowLayout shortcutLayout(
+        const WorkspaceListModel::Row& row, qreal width, const QString& scopeText);
     /// The insertion capsule of a drag in progress; repaints the rows it leaves and reaches.
     void setInsertionMark(const std::optional<InsertionMark>& mark);
     const std::optional<InsertionMark>& insertionMark() const { return m_insertionMark; }
@@ -66,10 +74,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    struct Hit {
-        int row = -1;
-        int zone = 0;
-    };
     Hit hitAt(const QPoint& position) const;
 
     WorkspaceListModel& m_model;

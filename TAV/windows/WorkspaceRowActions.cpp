@@ -15,19 +15,6 @@
 
 namespace tav {
 
-namespace {
-
-std::optional<ShortcutBinding> bindingWithID(const TAVController& controller, const QUuid& id)
-{
-    for (const ShortcutBinding& binding : controller.bindings()) {
-        if (binding.id == id)
-            return binding;
-    }
-    return std::nullopt;
-}
-
-} // namespace
-
 WorkspaceRowActions::WorkspaceRowActions(TAVController& controller, ContentView& view, ShortcutWorkspace& workspace)
     : QObject(&view)
     , m_controller(controller)
@@ -37,7 +24,7 @@ WorkspaceRowActions::WorkspaceRowActions(TAVController& controller, ContentView&
     connect(&workspace, &ShortcutWorkspace::shortcutEnabledToggled, this,
         [this](const QUuid& id, bool isEnabled) { m_controller.setShortcutEnabled(id, isEnabled); });
     connect(&workspace, &ShortcutWorkspace::shortcutEditRequested, this, [this](const QUuid& id) {
-        if (const std::optional<ShortcutBinding> binding = bindingWithID(m_controller, id))
+        if (const std::optional<ShortcutBinding> binding = m_controller.binding(id))
             m_view.editShortcut(*binding);
     });
     connect(&workspace, &ShortcutWorkspace::shortcutMenuRequested, this,
@@ -80,7 +67,7 @@ void WorkspaceRowActions::populate(
 
 QMenu* WorkspaceRowActions::shortcutMenu(const QUuid& id, QWidget* parent)
 {
-    const std::optional<ShortcutBinding> binding = bindingWithID(m_controller, id);
+    const std::optional<ShortcutBinding> binding = m_controller.binding(id);
     if (!binding)
         return nullptr;
     auto* menu = new QMenu(parent);
@@ -119,7 +106,7 @@ void WorkspaceRowActions::popup(QMenu* menu, const QPoint& globalPosition)
 void WorkspaceRowActions::runShortcutCommand(const QUuid& id, const RowMenuItem& item)
 {
     // The row as published now: the menu may have stayed open across a change.
-    const std::optional<ShortcutBinding> binding = bindingWithID(m_controller, id);
+    const std::optional<ShortcutBinding> binding = m_controller.binding(id);
     if (!binding)
         return;
     switch (item.command) {

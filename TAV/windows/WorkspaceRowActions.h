@@ -26,8 +26,6 @@ public:
     /// The menu a row's glyph opens, built now from the published lists; null for an unknown id.
     QMenu* shortcutMenu(const QUuid& id, QWidget* parent);
     QMenu* folderMenu(const QUuid& id, QWidget* parent);
-    /// The menu on show, for tests.
-    QMenu* openMenu() const { return m_openMenu; }
 
     /// A menu's actions from its items, each running `run` with its item.
     static void populate(QMenu& menu, const QList<RowMenuItem>& items,

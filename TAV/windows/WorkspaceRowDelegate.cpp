@@ -2,6 +2,7 @@
 
 #include "TAV/windows/ApplicationMetadataCache.h"
 #include "TAV/windows/DragAndDrop.h"
+#include "TAV/windows/LineLimitedLabel.h"
 #include "TAV/windows/SymbolIcons.h"
 #include "TAV/windows/TAVSurfaceModifier.h"
 #include "TAV/windows/Theme.h"
@@ -10,7 +11,6 @@
 
 #include <QPainter>
 
-#include <QTextLayout>
 #include <algorithm>
 
 namespace tav {
@@ -121,29 +121,14 @@ void drawSwitch(QPainter& p, const QRectF& face, bool on, bool dark)
 // The name on at most two lines, the second elided at its end.
 void drawTwoLines(QPainter& p, const QRectF& box, const QString& text, const QFont& font, const QColor& color)
 {
-    const QString line = singleLineText(text);
-    QTextLayout layout(line, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine first = layout.createLine();
-    if (first.isValid())
-        first.setLineWidth(box.width());
-    layout.endLayout();
     p.setFont(font);
     p.setPen(color);
-    const QFontMetricsF metrics(font);
-    if (!first.isValid() || first.textLength() >= line.size()) {
-        p.drawText(QRectF(box.left(), box.top(), box.width(), metrics.lineSpacing()),
-            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
-        return;
+    const qreal lineHeight = QFontMetricsF(font).lineSpacing();
+    const QStringList lines = LineLimitedLabel::layoutLines(text, font, box.width(), 2);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        p.drawText(QRectF(box.left(), box.top() + i * lineHeight, box.width(), lineHeight),
+            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, lines[i]);
     }
-    const QString head = line.left(first.textLength()).trimmed();
-    const QString rest = metrics.elidedText(line.mid(first.textLength()).trimmed(), Qt::ElideRight, box.width());
-    const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
-    p.drawText(QRectF(box.left(), box.top(), box.width(), metrics.lineSpacing()), flags, head);
-    p.drawText(QRectF(box.left(), box.top() + metrics.lineSpacing(), box.width(), metrics.lineSpacing()), flags, rest);
 }
 
 void paintShortcut(QPainter& p, const WorkspaceListModel::Row& row, const QRectF& item, bool dark, bool badge,
@@ -151,8 +136,7 @@ void paintShortcut(QPainter& p, const WorkspaceListModel::Row& row, const QRectF
 {
     const ShortcutRowValue& value = *row.shortcut;
     const QString scope = scopeChipText(value.scope, cache);
-    const ShortcutRowLayout l = shortcutRowLayout(item.width(), row.triggerIdealWidth,
-        triggerChipBounds(value.triggerMaximumWidth), chipIdealWidth(scope, scopeChipBounds), row.actionIdealWidth);
+    const ShortcutRowLayout l = WorkspaceListView::shortcutLayout(row, item.width(), scope);
     p.translate(item.topLeft());
     p.setOpacity(value.opacity());
     const QPainterPath card = roundedRectPath(l.card.adjusted(0.5, 0.5, -0.5, -0.5), 14);
@@ -241,7 +225,9 @@ void WorkspaceRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     if (!index.isValid() || index.row() >= model.rowCount())
         return;
     const WorkspaceListModel::Row& row = model.row(index.row());
-    const QRectF item(option.rect.left(), option.rect.top(), option.rect.width(), m_view.cardHeight(index.row()));
+    // The item is the card and the gap below it (see sizeHint).
+    const QRectF item(option.rect.left(), option.rect.top(), option.rect.width(),
+        option.rect.height() - WorkspaceListView::rowSpacing);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     if (row.shortcut)

@@ -2,11 +2,11 @@
 
 #include "TAV/model/ShortcutDisplayText.h"
 #include "TAV/windows/ApplicationMetadataCache.h"
+#include "TAV/windows/LineLimitedLabel.h"
 #include "TAV/windows/Theme.h"
 #include "TAV/windows/WorkspaceContent.h"
 
 #include <QFontMetricsF>
-#include <QTextLayout>
 
 #include <algorithm>
 #include <array>
@@ -85,34 +85,20 @@ QString scopeHelpText(const ShortcutApplicationScope& scope, ApplicationMetadata
         return QStringLiteral("Works in all applications");
     QStringList names;
     names.reserve(scope.applications.size());
-    for (const ShortcutApplication& application : scope.applications) {
-        const ApplicationMetadata record = cache.metadata(application.bundleIdentifier, application.displayName);
-        if (!record.resolutionComplete)
-            names << application.displayName;
-        else if (record.isAvailable())
-            names << record.displayName;
-        else
-            names << application.displayName + QStringLiteral(" (unavailable)");
-    }
+    for (const ShortcutApplication& application : scope.applications)
+        names << cache.applicationLabel(application, QStringLiteral(" (unavailable)"));
     if (names.size() == 1)
         return QStringLiteral("Works only in ") + names.first();
     return QStringLiteral("Works in: ") + names.join(QStringLiteral(", "));
-}
-
-QString scopeAccessibleLabel(const QString& chipText)
-{
-    return QStringLiteral("Application scope: ") + chipText;
 }
 
 QString scopeChipText(const ShortcutApplicationScope& scope, ApplicationMetadataCache* cache)
 {
     if (cache)
         return cache->scopeSummary(scope);
-    if (scope.isAll())
-        return QStringLiteral("All Apps");
-    if (scope.applications.size() == 1)
-        return scope.applications.first().displayName;
-    return QString::number(scope.applications.size()) + QStringLiteral(" Apps");
+    if (const std::optional<QString> count = ApplicationMetadataCache::scopeCountText(scope))
+        return *count;
+    return scope.applications.first().displayName;
 }
 
 namespace ShortcutRowText {
@@ -120,18 +106,9 @@ QString handleToolTip()
 {
     return QStringLiteral("Drag to reorder");
 }
-QString handleAccessibleHint()
-{
-    return QStringLiteral("Drag this handle to change the shortcut position. Move Up and Move Down are also "
-                          "available in the shortcut actions menu.");
-}
 QString menuToolTip()
 {
     return QStringLiteral("Shortcut actions");
-}
-QString switchLabel()
-{
-    return QStringLiteral("Enabled");
 }
 } // namespace ShortcutRowText
 
@@ -312,11 +289,6 @@ QString handleToolTip()
 {
     return QStringLiteral("Drag to reorder folder");
 }
-QString handleAccessibleHint()
-{
-    return QStringLiteral("Drag this handle to change the folder position. Move Up and Move Down are also "
-                          "available in the folder actions menu.");
-}
 QString destinationSubtitle(const QString& name)
 {
     return QStringLiteral("Move to ") + name;
@@ -335,22 +307,9 @@ QFont folderSubtitleFont()
 
 qreal folderNameHeight(const QString& name, qreal width)
 {
-    const QFontMetricsF metrics(folderNameFont());
-    QTextLayout layout(singleLineText(name), folderNameFont());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    int lines = 0;
-    layout.beginLayout();
-    while (lines < 2) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(std::max<qreal>(1, width));
-        ++lines;
-    }
-    layout.endLayout();
-    return std::max(1, lines) * metrics.lineSpacing();
+    const QFont font = folderNameFont();
+    const qsizetype lines = LineLimitedLabel::layoutLines(name, font, std::max<qreal>(1, width), 2).size();
+    return qreal(std::max<qsizetype>(1, lines)) * QFontMetricsF(font).lineSpacing();
 }
 
 FolderRowLayout folderRowLayout(qreal width, const QString& name)

@@ -50,9 +50,6 @@ struct ShortcutRowValue {
     QString triggerToolTip() const { return QStringLiteral("Trigger: ") + triggerText; }
     QString triggerAccessibleLabel() const { return QStringLiteral("Trigger: ") + triggerAccessibleText; }
     QString actionToolTip() const { return QStringLiteral("Action: ") + actionText; }
-    QString switchAccessibleLabel() const { return name + QStringLiteral(" enabled"); }
-    QString menuAccessibleLabel() const { return QStringLiteral("Actions for shortcut ") + name; }
-    QString handleAccessibleLabel() const { return QStringLiteral("Reorder ") + name; }
 
     bool operator==(const ShortcutRowValue&) const = default;
 };
@@ -64,15 +61,12 @@ QString triggerKindSymbol(ShortcutTrigger::Kind kind);
 QString shortcutActionText(const ShortcutBinding& binding);
 /// The scope chip's tool tip; looks up every application of the scope (hover only).
 QString scopeHelpText(const ShortcutApplicationScope& scope, ApplicationMetadataCache& cache);
-QString scopeAccessibleLabel(const QString& chipText);
 /// The scope chip's text: the cache's summary, or without a cache the stored names' form.
 QString scopeChipText(const ShortcutApplicationScope& scope, ApplicationMetadataCache* cache);
 
 namespace ShortcutRowText {
 QString handleToolTip();
-QString handleAccessibleHint();
 QString menuToolTip();
-QString switchLabel();
 } // namespace ShortcutRowText
 
 /// One chip's width bounds.
@@ -171,8 +165,6 @@ struct FolderRowValue {
     /// The count, and " • Folder i of k" for a shared name.
     QString subtitle() const;
     QString accessibleLabel() const;
-    QString menuAccessibleLabel() const { return QStringLiteral("Actions for folder ") + folder.name; }
-    QString handleAccessibleLabel() const { return QStringLiteral("Reorder folder ") + folder.name; }
 
     bool operator==(const FolderRowValue&) const = default;
 };
@@ -183,7 +175,6 @@ namespace FolderRowText {
 QString openHint();
 QString menuToolTip();
 QString handleToolTip();
-QString handleAccessibleHint();
 QString destinationSubtitle(const QString& name);
 } // namespace FolderRowText
 
