@@ -345,19 +345,15 @@ void PresetManagerView::presentAlert()
     if (!m_activeAlert || m_alertDialog)
         return;
     const PresetManagerAlert alert = *m_activeAlert;
-    auto* dialog = new AlertDialog(alert.content(), m_dark, this);
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &AlertDialog::chosen, this, [this, dialog, alert](AlertDialog::Choice choice) {
-        if (m_alertDialog != dialog)
-            return;
-        m_activeAlert.reset();
-        m_alertDialog.clear();
-        if (choice == AlertDialog::Choice::primary)
-            runAlertAction(alert);
-    });
-    m_alertDialog = dialog;
-    dialog->open();
+    m_alertDialog = AlertDialog::present(
+        alert.content(), m_dark, this, [this, alert](AlertDialog* dialog, AlertDialog::Choice choice) {
+            if (m_alertDialog != dialog)
+                return;
+            m_activeAlert.reset();
+            m_alertDialog.clear();
+            if (choice == AlertDialog::Choice::primary)
+                runAlertAction(alert);
+        });
 }
 
 void PresetManagerView::runAlertAction(const PresetManagerAlert& alert)
