@@ -59,6 +59,11 @@ PresetChoice presetChoice(
     return layoutIsEmpty ? PresetChoice::applyNow : PresetChoice::confirm;
 }
 
+bool layoutIsEmpty(const TAVController& controller)
+{
+    return controller.bindings().isEmpty() && controller.folders().isEmpty();
+}
+
 // MARK: Face
 
 PresetMenuFace::PresetMenuFace(QWidget* parent)
@@ -171,16 +176,12 @@ void PresetLibraryCard::refresh()
     emit contentChanged();
 }
 
-bool PresetLibraryCard::layoutIsEmpty() const
-{
-    return m_controller.bindings().isEmpty() && m_controller.folders().isEmpty();
-}
-
 void PresetLibraryCard::rebuildMenu()
 {
     m_menu->clear();
     const QColor iconColor = theme::primaryText(m_dark);
-    for (const PresetMenuItem& item : presetMenuItems(m_controller.derivedState(), layoutIsEmpty())) {
+    for (const PresetMenuItem& item :
+        presetMenuItems(m_controller.derivedState(), layoutIsEmpty(m_controller))) {
         if (item.kind == PresetMenuItem::Kind::divider) {
             m_menu->addSeparator();
             continue;
@@ -211,7 +212,7 @@ void PresetLibraryCard::rebuildMenu()
 
 void PresetLibraryCard::choosePreset(const PresetOption& option)
 {
-    switch (presetChoice(m_controller.derivedState().activePresetID, option, layoutIsEmpty())) {
+    switch (presetChoice(m_controller.derivedState().activePresetID, option, layoutIsEmpty(m_controller))) {
     case PresetChoice::nothing:
         break;
     case PresetChoice::applyNow:

@@ -42,6 +42,8 @@ QList<PresetMenuItem> presetMenuItems(const TAVDerivedState& state, bool layoutI
 enum class PresetChoice { nothing, applyNow, confirm };
 PresetChoice presetChoice(
     const std::optional<QString>& activePresetID, const PresetOption& option, bool layoutIsEmpty);
+/// Neither shortcuts nor folders: a preset replaces nothing.
+bool layoutIsEmpty(const TAVController& controller);
 
 /// The menu's face: "Active layout" over the name on one line, and the chevron.
 class PresetMenuFace : public QPushButton {
@@ -89,8 +91,6 @@ signals:
     void alertRequested(const tav::ContentAlert& alert);
 
 private:
-    bool layoutIsEmpty() const;
-
     TAVController& m_controller;
     bool m_dark = false;
     CardHeading* m_heading = nullptr;

@@ -241,11 +241,7 @@ QString PresetManagerView::exportFileName(const QString& name)
 PresetManagerView::ApplyStep PresetManagerView::applyStep(const PresetOption& option,
     const std::optional<QString>& activePresetID, bool hasShortcuts, bool hasFolders)
 {
-    if (activePresetID == option.id)
-        return ApplyStep::nothing;
-    if (!hasShortcuts && !hasFolders)
-        return ApplyStep::applyAtOnce;
-    return ApplyStep::confirm;
+    return presetChoice(activePresetID, option, !hasShortcuts && !hasFolders);
 }
 
 std::optional<PresetManagerAlert> PresetManagerView::alertAfterRemoval(const std::optional<QString>& error)
@@ -286,11 +282,10 @@ void PresetManagerView::importPreset()
 void PresetManagerView::applyCustomPreset(const ShortcutPreset& preset)
 {
     const PresetOption option = PresetOption::forCustomPreset(preset);
-    switch (applyStep(option, m_controller.derivedState().activePresetID, !m_controller.bindings().isEmpty(),
-        !m_controller.folders().isEmpty())) {
+    switch (presetChoice(m_controller.derivedState().activePresetID, option, layoutIsEmpty(m_controller))) {
     case ApplyStep::nothing:
         break;
-    case ApplyStep::applyAtOnce:
+    case ApplyStep::applyNow:
         m_controller.applyPreset(option);
         break;
     case ApplyStep::confirm:
