@@ -109,8 +109,7 @@ FolderNameDialog::FolderNameDialog(CaptureSessionHost& sessionHost, bool dark, Q
     m_counter = new QLabel(block);
     m_counter->setObjectName(QStringLiteral("folderNameCounter"));
     theme::styleLabel(*m_counter, theme::font(theme::TextStyle::caption), theme::secondaryLabel(dark));
-    m_hint->setTextFormat(Qt::PlainText);
-    m_hint->setFont(theme::font(theme::TextStyle::caption));
+    theme::styleLabel(*m_hint, theme::font(theme::TextStyle::caption), theme::secondaryLabel(dark));
     m_hint->setWordWrap(true);
     auto* hintRow = new QHBoxLayout;
     hintRow->setSpacing(8);
@@ -165,7 +164,7 @@ bool FolderNameDialog::canCommit(const QString& name)
 
 QString FolderNameDialog::counterText(const QString& name)
 {
-    return QStringLiteral("%1/%2").arg(userPerceivedLength(name)).arg(ShortcutFolder::maximumNameLength);
+    return theme::lengthCounterText(userPerceivedLength(name), ShortcutFolder::maximumNameLength);
 }
 
 QString FolderNameDialog::hintText(const std::optional<QString>& errorMessage)
@@ -219,9 +218,7 @@ void FolderNameDialog::limitName()
 void FolderNameDialog::showState()
 {
     m_hint->setText(hintText(m_errorMessage));
-    QPalette palette = m_hint->palette();
-    palette.setColor(QPalette::WindowText, m_errorMessage ? theme::systemRed(m_dark) : theme::secondaryLabel(m_dark));
-    m_hint->setPalette(palette);
+    theme::setLabelColor(*m_hint, m_errorMessage ? theme::systemRed(m_dark) : theme::secondaryLabel(m_dark));
     m_counter->setText(counterText(m_field->text()));
     m_action->setEnabled(canCommit(m_field->text()));
 }

@@ -214,7 +214,7 @@ bool PresetManagerView::isOverLimit(const QString& typedName)
 
 QString PresetManagerView::counterText(const QString& typedName)
 {
-    return QStringLiteral("%1/%2").arg(userPerceivedLength(typedName)).arg(ShortcutPreset::maximumNameLength);
+    return theme::lengthCounterText(userPerceivedLength(typedName), ShortcutPreset::maximumNameLength);
 }
 
 QString PresetManagerView::limitText()
@@ -371,11 +371,9 @@ void PresetManagerView::showNameState()
 {
     const QString typed = m_field->text();
     m_save->setEnabled(canSave(typed, !m_controller.bindings().isEmpty()));
-    QPalette palette = m_limit->palette();
-    palette.setColor(
-        QPalette::WindowText, isOverLimit(typed) ? theme::systemRed(m_dark) : theme::secondaryText(m_dark));
-    m_limit->setPalette(palette);
-    m_counter->setPalette(palette);
+    const QColor limitColor = isOverLimit(typed) ? theme::systemRed(m_dark) : theme::secondaryText(m_dark);
+    theme::setLabelColor(*m_limit, limitColor);
+    theme::setLabelColor(*m_counter, limitColor);
     m_counter->setText(counterText(typed));
 }
 
