@@ -145,6 +145,7 @@ HeaderCard::HeaderCard(TAVController& controller, bool dark, QWidget* parent)
 void HeaderCard::setDark(bool dark)
 {
     m_dark = dark;
+    m_shown.forget();
     theme::styleLabel(*m_caption, theme::tracked(theme::systemFont(10, QFont::Bold), 1.4), theme::themeCyan());
     theme::styleLabel(*m_title, theme::systemFont(29, QFont::Bold), theme::primaryText(dark));
     theme::styleLabel(*m_tagline, theme::font(theme::TextStyle::subheadline, QFont::Medium),
@@ -162,7 +163,8 @@ void HeaderCard::refresh()
     arrange(width());
     updateGeometry();
     update();
-    emit contentChanged();
+    if (m_shown.changed(contents))
+        emit contentChanged();
 }
 
 QSize HeaderCard::titleBlockSize() const

@@ -4,6 +4,7 @@
 // the card and as a compact column otherwise, decided again at every resize.
 
 #include "TAV/controller/TAVStatus.h"
+#include "TAV/windows/ShownContent.h"
 
 #include <QColor>
 #include <QList>
@@ -108,6 +109,7 @@ private:
     QLabel* m_title = nullptr;
     QLabel* m_tagline = nullptr;
     QList<MetricTile*> m_tiles;
+    ShownContent<QList<MetricTileContent>> m_shown;
 };
 
 } // namespace tav

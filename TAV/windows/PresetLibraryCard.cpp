@@ -165,6 +165,7 @@ PresetLibraryCard::PresetLibraryCard(TAVController& controller, bool dark, QWidg
 void PresetLibraryCard::setDark(bool dark)
 {
     m_dark = dark;
+    m_shown.forget();
     m_heading->setDark(dark);
     m_face->setDark(dark);
     refresh();
@@ -172,8 +173,10 @@ void PresetLibraryCard::setDark(bool dark)
 
 void PresetLibraryCard::refresh()
 {
-    m_face->setName(presetMenuFaceName(m_controller.derivedState()));
-    emit contentChanged();
+    const QString name = presetMenuFaceName(m_controller.derivedState());
+    m_face->setName(name);
+    if (m_shown.changed(name))
+        emit contentChanged();
 }
 
 void PresetLibraryCard::rebuildMenu()

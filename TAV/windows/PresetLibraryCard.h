@@ -5,6 +5,7 @@
 
 #include "TAV/controller/TAVDerivedState.h"
 #include "TAV/windows/ContentAlert.h"
+#include "TAV/windows/ShownContent.h"
 
 #include <QPushButton>
 #include <QWidget>
@@ -96,6 +97,8 @@ private:
     CardHeading* m_heading = nullptr;
     PresetMenuFace* m_face = nullptr;
     QMenu* m_menu = nullptr;
+    /// The face's name.
+    ShownContent<QString> m_shown;
 };
 
 } // namespace tav
