@@ -18,8 +18,7 @@ ActionRecorderView::ActionRecorderView(platform::RecorderPlatform& platform, boo
         [this, write = std::move(writeAction)](const ShortcutAction& action) {
             if (write)
                 write(action);
-            m_control->setAccessibility(display::actionAccessibilityLabel(),
-                display::actionAccessibilityHelp(), display::actionAccessibilityValue(action));
+            showAccessibility(action);
             recorderhosting::refreshNextTurn(m_scheduler, this);
         });
     setValue(std::nullopt);
@@ -28,9 +27,14 @@ ActionRecorderView::ActionRecorderView(platform::RecorderPlatform& platform, boo
 void ActionRecorderView::setValue(const std::optional<ShortcutAction>& action)
 {
     m_control->recorder().setAction(action);
+    showAccessibility(action);
+    m_control->update();
+}
+
+void ActionRecorderView::showAccessibility(const std::optional<ShortcutAction>& action)
+{
     m_control->setAccessibility(display::actionAccessibilityLabel(), display::actionAccessibilityHelp(),
         display::actionAccessibilityValue(action));
-    m_control->update();
 }
 
 } // namespace tav

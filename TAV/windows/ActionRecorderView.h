@@ -28,6 +28,8 @@ signals:
     void changed();
 
 private:
+    void showAccessibility(const std::optional<ShortcutAction>& action);
+
     ShortcutRecorderView* m_control;
     platform::Scheduler& m_scheduler;
 };

@@ -82,6 +82,17 @@ AlertDialog::AlertDialog(ContentAlertContent content, bool dark, QWidget* parent
     });
 }
 
+AlertDialog* AlertDialog::present(ContentAlertContent content, bool dark, QWidget* parent,
+    std::function<void(AlertDialog* dialog, Choice choice)> onChosen)
+{
+    auto* dialog = new AlertDialog(std::move(content), dark, parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &AlertDialog::chosen, parent,
+        [dialog, onChosen = std::move(onChosen)](Choice choice) { onChosen(dialog, choice); });
+    dialog->open();
+    return dialog;
+}
+
 void AlertDialog::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

@@ -7,6 +7,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QPushButton;
 
 namespace tav {
@@ -17,6 +19,11 @@ public:
     enum class Choice { primary, cancel };
 
     AlertDialog(ContentAlertContent content, bool dark, QWidget* parent = nullptr);
+
+    /// Opens an alert over `parent` that deletes itself once closed; `onChosen` runs in
+    /// `parent`'s context with the alert and the choice, so a caller can tell a stale alert.
+    static AlertDialog* present(ContentAlertContent content, bool dark, QWidget* parent,
+        std::function<void(AlertDialog* dialog, Choice choice)> onChosen);
 
     const ContentAlertContent& content() const { return m_content; }
     QPushButton* primaryButton() const { return m_primary; }

@@ -15,7 +15,6 @@ void FileDialogApplicationChooser::open(QWidget* parent, const QString& startFol
     dialog->setLabelText(QFileDialog::FileType,
         QStringLiteral("Select one or more applications where this shortcut should work."));
     dialog->setNameFilter(QStringLiteral("Applications (*.desktop *.app)"));
-    dialog->setOption(QFileDialog::DontResolveSymlinks, false);
     QObject::connect(
         dialog, &QFileDialog::finished, dialog, [dialog, answer = std::move(answer)](int result) {
             answer(result == QDialog::Accepted ? dialog->selectedFiles() : QStringList());

@@ -123,6 +123,7 @@ BackgroundModeCard::BackgroundModeCard(
 void BackgroundModeCard::setDark(bool dark)
 {
     m_dark = dark;
+    m_shown.forget();
     m_heading->setDark(dark);
     m_switchTitle->setTextFont(theme::font(theme::TextStyle::callout, QFont::DemiBold));
     m_switchTitle->setTextColor(theme::primaryText(dark));
@@ -160,7 +161,8 @@ void BackgroundModeCard::refresh()
     block->setAlignment(m_noticeButton,
         m_notice.kind == LoginNotice::Kind::approval ? Qt::AlignRight : Qt::AlignLeft);
     updateGeometry();
-    emit contentChanged();
+    if (m_shown.changed({word, m_notice}))
+        emit contentChanged();
 }
 
 } // namespace tav

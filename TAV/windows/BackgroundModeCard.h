@@ -4,9 +4,12 @@
 // the system cannot find) with its way to the login-item settings.
 
 #include "TAV/controller/LaunchAtLoginManager.h"
+#include "TAV/windows/ShownContent.h"
 
 #include <QColor>
 #include <QWidget>
+
+#include <utility>
 
 class QLabel;
 class QPushButton;
@@ -65,6 +68,7 @@ private:
     const platform::DesktopVocabulary& m_words;
     bool m_dark = false;
     LoginNotice m_notice;
+    ShownContent<std::pair<LoginStatusWord, LoginNotice>> m_shown;
     CardHeading* m_heading = nullptr;
     QWidget* m_divider = nullptr;
     LineLimitedLabel* m_switchTitle = nullptr;

@@ -27,10 +27,6 @@ public:
     CardHeading(const Content& content, bool dark, QWidget* parent = nullptr);
     void setDark(bool dark);
 
-    CardIconTile* icon() const { return m_icon; }
-    LineLimitedLabel* title() const { return m_title; }
-    LineLimitedLabel* explanation() const { return m_explanation; }
-
 private:
     CardIconTile* m_icon = nullptr;
     QLabel* m_eyebrow = nullptr;

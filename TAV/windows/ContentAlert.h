@@ -55,6 +55,11 @@ struct ContentAlertContent {
     bool hasCancel = false;
 
     bool operator==(const ContentAlertContent&) const = default;
+
+    static ContentAlertContent confirmation(QString title, QString message, QString primaryTitle);
+    static ContentAlertContent report(QString title, QString message);
+    /// "Apply <name> Preset?" with `message` and "Replace Layout".
+    static ContentAlertContent applyPreset(const QString& presetName, QString message);
 };
 
 /// The texts and buttons of `alert`; `folderShortcutCount` is the number of shortcuts in the

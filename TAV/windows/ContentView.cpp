@@ -476,19 +476,15 @@ void ContentView::presentAlertDialog()
         const qsizetype count = alert.folder()
             ? m_controller.derivedState().bindingsByFolder.value(alert.folder()->id).size()
             : 0;
-        auto* dialog = new AlertDialog(contentAlertContent(alert, count), m_services.dark, this);
-        dialog->setWindowModality(Qt::WindowModal);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        connect(dialog, &AlertDialog::chosen, this, [this, dialog, alert](AlertDialog::Choice choice) {
-            if (m_alertDialog != dialog)
-                return;
-            m_state.activeAlert.reset();
-            m_alertDialog.clear();
-            if (choice == AlertDialog::Choice::primary)
-                runAlertAction(alert);
-        });
-        m_alertDialog = dialog;
-        dialog->open();
+        m_alertDialog = AlertDialog::present(contentAlertContent(alert, count), m_services.dark, this,
+            [this, alert](AlertDialog* dialog, AlertDialog::Choice choice) {
+                if (m_alertDialog != dialog)
+                    return;
+                m_state.activeAlert.reset();
+                m_alertDialog.clear();
+                if (choice == AlertDialog::Choice::primary)
+                    runAlertAction(alert);
+            });
     } else if (!m_state.activeAlert && m_alertDialog) {
         m_alertDialog->reject();
     }

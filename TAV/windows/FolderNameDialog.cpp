@@ -2,8 +2,8 @@
 
 #include "TAV/model/Identifiers.h"
 #include "TAV/model/ShortcutFolder.h"
+#include "TAV/windows/SheetWidgets.h"
 #include "TAV/windows/SurfaceFrame.h"
-#include "TAV/windows/SymbolIcons.h"
 #include "TAV/windows/TAVSurfaceModifier.h"
 #include "TAV/windows/Theme.h"
 
@@ -43,29 +43,6 @@ private:
     bool m_composing = false;
 };
 
-/// The 50 × 50 tile of the header: the accent gradient with the symbol in white.
-class HeaderTile final : public QWidget {
-public:
-    explicit HeaderTile(QWidget* parent)
-        : QWidget(parent)
-    {
-        setFixedSize(50, 50);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF tile(rect());
-        painter.fillPath(roundedRectPath(tile, 14), theme::diagonalGradient(tile, {theme::themeBlue(), theme::themeViolet()}));
-        constexpr int symbolSize = 26;
-        const QPixmap symbol
-            = SymbolIcons::pixmap(QStringLiteral("folder.badge.plus"), symbolSize, Qt::white, devicePixelRatioF());
-        painter.drawPixmap(QPointF((width() - symbolSize) / 2.0, (height() - symbolSize) / 2.0), symbol);
-    }
-};
-
 } // namespace
 
 FolderNameDialog::FolderNameDialog(CaptureSessionHost& sessionHost, bool dark, QString title, QString actionTitle,
@@ -80,7 +57,7 @@ FolderNameDialog::FolderNameDialog(CaptureSessionHost& sessionHost, bool dark, Q
     setWindowTitle(title);
 
     // Header.
-    auto* tile = new HeaderTile(this);
+    auto* tile = new sheet::SymbolTile(QStringLiteral("folder.badge.plus"), 50, 14, 1.0, 26, false, this);
     auto* eyebrow = new QLabel(QStringLiteral("ORGANIZE SHORTCUTS"), this);
     theme::styleLabel(*eyebrow, theme::eyebrowFont(1.1), theme::themeCyan());
     auto* titleLabel = new QLabel(title, this);
@@ -109,8 +86,7 @@ FolderNameDialog::FolderNameDialog(CaptureSessionHost& sessionHost, bool dark, Q
     m_counter = new QLabel(block);
     m_counter->setObjectName(QStringLiteral("folderNameCounter"));
     theme::styleLabel(*m_counter, theme::font(theme::TextStyle::caption), theme::secondaryLabel(dark));
-    m_hint->setTextFormat(Qt::PlainText);
-    m_hint->setFont(theme::font(theme::TextStyle::caption));
+    theme::styleLabel(*m_hint, theme::font(theme::TextStyle::caption), theme::secondaryLabel(dark));
     m_hint->setWordWrap(true);
     auto* hintRow = new QHBoxLayout;
     hintRow->setSpacing(8);
@@ -165,7 +141,7 @@ bool FolderNameDialog::canCommit(const QString& name)
 
 QString FolderNameDialog::counterText(const QString& name)
 {
-    return QStringLiteral("%1/%2").arg(userPerceivedLength(name)).arg(ShortcutFolder::maximumNameLength);
+    return theme::lengthCounterText(userPerceivedLength(name), ShortcutFolder::maximumNameLength);
 }
 
 QString FolderNameDialog::hintText(const std::optional<QString>& errorMessage)
@@ -219,9 +195,7 @@ void FolderNameDialog::limitName()
 void FolderNameDialog::showState()
 {
     m_hint->setText(hintText(m_errorMessage));
-    QPalette palette = m_hint->palette();
-    palette.setColor(QPalette::WindowText, m_errorMessage ? theme::systemRed(m_dark) : theme::secondaryLabel(m_dark));
-    m_hint->setPalette(palette);
+    theme::setLabelColor(*m_hint, m_errorMessage ? theme::systemRed(m_dark) : theme::secondaryLabel(m_dark));
     m_counter->setText(counterText(m_field->text()));
     m_action->setEnabled(canCommit(m_field->text()));
 }

@@ -145,6 +145,7 @@ HeaderCard::HeaderCard(TAVController& controller, bool dark, QWidget* parent)
 void HeaderCard::setDark(bool dark)
 {
     m_dark = dark;
+    m_shown.forget();
     theme::styleLabel(*m_caption, theme::tracked(theme::systemFont(10, QFont::Bold), 1.4), theme::themeCyan());
     theme::styleLabel(*m_title, theme::systemFont(29, QFont::Bold), theme::primaryText(dark));
     theme::styleLabel(*m_tagline, theme::font(theme::TextStyle::subheadline, QFont::Medium),
@@ -162,7 +163,8 @@ void HeaderCard::refresh()
     arrange(width());
     updateGeometry();
     update();
-    emit contentChanged();
+    if (m_shown.changed(contents))
+        emit contentChanged();
 }
 
 QSize HeaderCard::titleBlockSize() const
@@ -268,9 +270,29 @@ void HeaderCard::paintEvent(QPaintEvent*)
     shadow.setAlphaF(m_dark ? 0.3 : 0.2);
     // The artwork is a rounded square; its shadow follows that shape.
     paintRoundedShadow(painter, m_logoRect, logoSide * 56.0 / 256.0, {shadow, 15, QPointF(0, 7)});
-    static QSvgRenderer logo(QStringLiteral(":/TAV/Logo.svg"));
+    if (!m_logoRect.isEmpty())
+        painter.drawPixmap(m_logoRect.topLeft(), logoPixmap());
+}
+
+const QPixmap& HeaderCard::logoPixmap()
+{
+    // The artwork is drawn from its vectors only when its size or the screen's ratio changes.
+    const qreal ratio = devicePixelRatioF();
+    if (m_logoSize == m_logoRect.size() && m_logoRatio == ratio)
+        return m_logo;
+    m_logoSize = m_logoRect.size();
+    m_logoRatio = ratio;
+    QImage image(m_logoRect.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QSvgRenderer logo(QStringLiteral(":/TAV/Logo.svg"));
     logo.setAspectRatioMode(Qt::KeepAspectRatio);
-    logo.render(&painter, m_logoRect);
+    logo.render(&painter, QRectF(QPointF(0, 0), m_logoRect.size()));
+    painter.end();
+    m_logo = QPixmap::fromImage(std::move(image));
+    return m_logo;
 }
 
 } // namespace tav

@@ -4,9 +4,11 @@
 // the card and as a compact column otherwise, decided again at every resize.
 
 #include "TAV/controller/TAVStatus.h"
+#include "TAV/windows/ShownContent.h"
 
 #include <QColor>
 #include <QList>
+#include <QPixmap>
 #include <QWidget>
 
 class QLabel;
@@ -93,15 +95,21 @@ private:
     int measuredHeight(int width) const;
     /// Places everything for `width`.
     void arrange(int width);
+    const QPixmap& logoPixmap();
 
     TAVController& m_controller;
     bool m_dark = false;
     HeaderArrangement m_arrangement = HeaderArrangement::wideRow;
     QRect m_logoRect;
+    /// The logo drawn at `m_logoSize` for `m_logoRatio`.
+    QPixmap m_logo;
+    QSize m_logoSize;
+    qreal m_logoRatio = 0;
     QLabel* m_caption = nullptr;
     QLabel* m_title = nullptr;
     QLabel* m_tagline = nullptr;
     QList<MetricTile*> m_tiles;
+    ShownContent<QList<MetricTileContent>> m_shown;
 };
 
 } // namespace tav

@@ -59,6 +59,11 @@ PresetChoice presetChoice(
     return layoutIsEmpty ? PresetChoice::applyNow : PresetChoice::confirm;
 }
 
+bool layoutIsEmpty(const TAVController& controller)
+{
+    return controller.bindings().isEmpty() && controller.folders().isEmpty();
+}
+
 // MARK: Face
 
 PresetMenuFace::PresetMenuFace(QWidget* parent)
@@ -160,6 +165,7 @@ PresetLibraryCard::PresetLibraryCard(TAVController& controller, bool dark, QWidg
 void PresetLibraryCard::setDark(bool dark)
 {
     m_dark = dark;
+    m_shown.forget();
     m_heading->setDark(dark);
     m_face->setDark(dark);
     refresh();
@@ -167,20 +173,18 @@ void PresetLibraryCard::setDark(bool dark)
 
 void PresetLibraryCard::refresh()
 {
-    m_face->setName(presetMenuFaceName(m_controller.derivedState()));
-    emit contentChanged();
-}
-
-bool PresetLibraryCard::layoutIsEmpty() const
-{
-    return m_controller.bindings().isEmpty() && m_controller.folders().isEmpty();
+    const QString name = presetMenuFaceName(m_controller.derivedState());
+    m_face->setName(name);
+    if (m_shown.changed(name))
+        emit contentChanged();
 }
 
 void PresetLibraryCard::rebuildMenu()
 {
     m_menu->clear();
     const QColor iconColor = theme::primaryText(m_dark);
-    for (const PresetMenuItem& item : presetMenuItems(m_controller.derivedState(), layoutIsEmpty())) {
+    for (const PresetMenuItem& item :
+        presetMenuItems(m_controller.derivedState(), layoutIsEmpty(m_controller))) {
         if (item.kind == PresetMenuItem::Kind::divider) {
             m_menu->addSeparator();
             continue;
@@ -211,7 +215,7 @@ void PresetLibraryCard::rebuildMenu()
 
 void PresetLibraryCard::choosePreset(const PresetOption& option)
 {
-    switch (presetChoice(m_controller.derivedState().activePresetID, option, layoutIsEmpty())) {
+    switch (presetChoice(m_controller.derivedState().activePresetID, option, layoutIsEmpty(m_controller))) {
     case PresetChoice::nothing:
         break;
     case PresetChoice::applyNow:

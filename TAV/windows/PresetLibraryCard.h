@@ -5,6 +5,7 @@
 
 #include "TAV/controller/TAVDerivedState.h"
 #include "TAV/windows/ContentAlert.h"
+#include "TAV/windows/ShownContent.h"
 
 #include <QPushButton>
 #include <QWidget>
@@ -42,6 +43,8 @@ QList<PresetMenuItem> presetMenuItems(const TAVDerivedState& state, bool layoutI
 enum class PresetChoice { nothing, applyNow, confirm };
 PresetChoice presetChoice(
     const std::optional<QString>& activePresetID, const PresetOption& option, bool layoutIsEmpty);
+/// Neither shortcuts nor folders: a preset replaces nothing.
+bool layoutIsEmpty(const TAVController& controller);
 
 /// The menu's face: "Active layout" over the name on one line, and the chevron.
 class PresetMenuFace : public QPushButton {
@@ -89,13 +92,13 @@ signals:
     void alertRequested(const tav::ContentAlert& alert);
 
 private:
-    bool layoutIsEmpty() const;
-
     TAVController& m_controller;
     bool m_dark = false;
     CardHeading* m_heading = nullptr;
     PresetMenuFace* m_face = nullptr;
     QMenu* m_menu = nullptr;
+    /// The face's name.
+    ShownContent<QString> m_shown;
 };
 
 } // namespace tav

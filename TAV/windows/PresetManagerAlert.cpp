@@ -36,16 +36,16 @@ ContentAlertContent PresetManagerAlert::content() const
 {
     switch (kind()) {
     case Kind::apply:
-        return {QStringLiteral("Apply %1 Preset?").arg(option()->name),
-            QStringLiteral("This replaces the current shortcuts and folder layout. Your saved custom presets are not "
-                           "affected."),
-            QStringLiteral("Replace Layout"), true, true};
+        return ContentAlertContent::applyPreset(option()->name,
+            QStringLiteral(
+                "This replaces the current shortcuts and folder layout. Your saved custom presets are not "
+                "affected."));
     case Kind::remove:
-        return {QStringLiteral("Delete Preset?"),
+        return ContentAlertContent::confirmation(QStringLiteral("Delete Preset?"),
             QStringLiteral("\u201C%1\u201D will be removed from your saved presets.").arg(preset()->name),
-            QStringLiteral("Delete"), true, true};
+            QStringLiteral("Delete"));
     case Kind::error:
-        return {QStringLiteral("Preset Error"), *message(), QStringLiteral("OK"), false, false};
+        return ContentAlertContent::report(QStringLiteral("Preset Error"), *message());
     }
     return {};
 }

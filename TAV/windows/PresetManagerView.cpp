@@ -4,6 +4,7 @@
 #include "TAV/model/Identifiers.h"
 #include "TAV/windows/AlertDialog.h"
 #include "TAV/windows/PresetFileChooser.h"
+#include "TAV/windows/SheetWidgets.h"
 #include "TAV/windows/SymbolIcons.h"
 #include "TAV/windows/TAVSurfaceModifier.h"
 #include "TAV/windows/Theme.h"
@@ -27,127 +28,25 @@ namespace tav {
 
 namespace {
 
+using sheet::cardBorder;
+using sheet::cardRadius;
+using sheet::makeCard;
+using sheet::makeDivider;
+using sheet::makeLabel;
+using sheet::makeSymbol;
+using sheet::RoundedPanel;
+using sheet::SymbolTile;
 using theme::rgb;
 using theme::withOpacity;
 
-QColor cardBase(bool dark)
-{
-    return dark ? rgb(0.065, 0.085, 0.15) : rgb(0.965, 0.978, 1.0);
-}
-
-QColor cardBorder(bool dark)
-{
-    return dark ? rgb(0.25, 0.33, 0.5) : rgb(0.63, 0.70, 0.84);
-}
-
 const TAVSurfaceModifier::Shadow cardShadow{rgb(0, 0, 0, 0.12), 9, QPointF(0, 4)};
 const TAVSurfaceModifier::Shadow headerTileShadow{withOpacity(theme::themeViolet(), 0.28), 12, QPointF(0, 6)};
-constexpr qreal cardRadius = 18;
 constexpr qreal headerTileRadius = 16;
 
 /// The sentence an operation failed with, as the user reads it.
 QString failureText(const std::exception& error)
 {
     return QString::fromUtf8(error.what());
-}
-
-/// A rounded gradient tile carrying one white symbol: the sheet's header icon and each row's.
-class SymbolTile final : public QWidget {
-public:
-    SymbolTile(int side, qreal radius, qreal opacity, int symbolSize, bool outlined, QWidget* parent)
-        : QWidget(parent)
-        , m_radius(radius)
-        , m_opacity(opacity)
-        , m_symbolSize(symbolSize)
-        , m_outlined(outlined)
-    {
-        setFixedSize(side, side);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF tile(rect());
-        const QPainterPath path = roundedRectPath(m_outlined ? tile.adjusted(0.5, 0.5, -0.5, -0.5) : tile, m_radius);
-        painter.setOpacity(m_opacity);
-        painter.fillPath(path, theme::diagonalGradient(tile, {theme::themeBlue(), theme::themeViolet()}));
-        painter.setOpacity(1);
-        if (m_outlined)
-            painter.strokePath(path, QPen(rgb(1, 1, 1, 0.3), 1));
-        const QPixmap symbol = SymbolIcons::pixmap(
-            QStringLiteral("square.stack.3d.up.fill"), m_symbolSize, Qt::white, devicePixelRatioF());
-        painter.drawPixmap(QPointF((width() - m_symbolSize) / 2.0, (height() - m_symbolSize) / 2.0), symbol);
-    }
-
-private:
-    qreal m_radius;
-    qreal m_opacity;
-    int m_symbolSize;
-    bool m_outlined;
-};
-
-/// A rounded rectangle drawn behind its children: the cards, the rows and the empty state.
-class RoundedPanel final : public QWidget {
-public:
-    using Painter = std::function<void(QPainter&, const QRectF&)>;
-    RoundedPanel(Painter painter, QWidget* parent)
-        : QWidget(parent)
-        , m_painter(std::move(painter))
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        m_painter(painter, QRectF(rect()));
-    }
-
-private:
-    Painter m_painter;
-};
-
-RoundedPanel* makeCard(bool dark, QWidget* parent)
-{
-    return new RoundedPanel(
-        [dark](QPainter& painter, const QRectF& rect) {
-            const QPainterPath path = roundedRectPath(rect.adjusted(0.5, 0.5, -0.5, -0.5), cardRadius);
-            painter.fillPath(path, theme::diagonalGradient(rect, {cardBase(dark), withOpacity(cardBase(dark), 0.84)}));
-            painter.strokePath(path,
-                QPen(QBrush(theme::diagonalGradient(rect,
-                         {rgb(1, 1, 1, 0.16), withOpacity(cardBorder(dark), 0.48), QColor(Qt::transparent)})),
-                    1));
-        },
-        parent);
-}
-
-QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    theme::styleLabel(*label, font, color);
-    return label;
-}
-
-QLabel* makeSymbol(const QString& name, int size, const QColor& color, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setPixmap(SymbolIcons::pixmap(name, size, color, parent->devicePixelRatioF()));
-    label->setFixedSize(size, size);
-    return label;
-}
-
-QWidget* makeDivider(bool dark, QWidget* parent)
-{
-    auto* divider = new QWidget(parent);
-    divider->setFixedHeight(1);
-    divider->setAutoFillBackground(true);
-    QPalette palette = divider->palette();
-    palette.setColor(QPalette::Window, withOpacity(theme::secondaryText(dark), 0.22));
-    divider->setPalette(palette);
-    return divider;
 }
 
 QToolButton* makeIconButton(const QString& symbol, const QColor& color, const QString& help, QWidget* parent)
@@ -214,7 +113,7 @@ bool PresetManagerView::isOverLimit(const QString& typedName)
 
 QString PresetManagerView::counterText(const QString& typedName)
 {
-    return QStringLiteral("%1/%2").arg(userPerceivedLength(typedName)).arg(ShortcutPreset::maximumNameLength);
+    return theme::lengthCounterText(userPerceivedLength(typedName), ShortcutPreset::maximumNameLength);
 }
 
 QString PresetManagerView::limitText()
@@ -241,11 +140,7 @@ QString PresetManagerView::exportFileName(const QString& name)
 PresetManagerView::ApplyStep PresetManagerView::applyStep(const PresetOption& option,
     const std::optional<QString>& activePresetID, bool hasShortcuts, bool hasFolders)
 {
-    if (activePresetID == option.id)
-        return ApplyStep::nothing;
-    if (!hasShortcuts && !hasFolders)
-        return ApplyStep::applyAtOnce;
-    return ApplyStep::confirm;
+    return presetChoice(activePresetID, option, !hasShortcuts && !hasFolders);
 }
 
 std::optional<PresetManagerAlert> PresetManagerView::alertAfterRemoval(const std::optional<QString>& error)
@@ -286,11 +181,10 @@ void PresetManagerView::importPreset()
 void PresetManagerView::applyCustomPreset(const ShortcutPreset& preset)
 {
     const PresetOption option = PresetOption::forCustomPreset(preset);
-    switch (applyStep(option, m_controller.derivedState().activePresetID, !m_controller.bindings().isEmpty(),
-        !m_controller.folders().isEmpty())) {
+    switch (presetChoice(m_controller.derivedState().activePresetID, option, layoutIsEmpty(m_controller))) {
     case ApplyStep::nothing:
         break;
-    case ApplyStep::applyAtOnce:
+    case ApplyStep::applyNow:
         m_controller.applyPreset(option);
         break;
     case ApplyStep::confirm:
@@ -345,19 +239,15 @@ void PresetManagerView::presentAlert()
     if (!m_activeAlert || m_alertDialog)
         return;
     const PresetManagerAlert alert = *m_activeAlert;
-    auto* dialog = new AlertDialog(alert.content(), m_dark, this);
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &AlertDialog::chosen, this, [this, dialog, alert](AlertDialog::Choice choice) {
-        if (m_alertDialog != dialog)
-            return;
-        m_activeAlert.reset();
-        m_alertDialog.clear();
-        if (choice == AlertDialog::Choice::primary)
-            runAlertAction(alert);
-    });
-    m_alertDialog = dialog;
-    dialog->open();
+    m_alertDialog = AlertDialog::present(
+        alert.content(), m_dark, this, [this, alert](AlertDialog* dialog, AlertDialog::Choice choice) {
+            if (m_alertDialog != dialog)
+                return;
+            m_activeAlert.reset();
+            m_alertDialog.clear();
+            if (choice == AlertDialog::Choice::primary)
+                runAlertAction(alert);
+        });
 }
 
 void PresetManagerView::runAlertAction(const PresetManagerAlert& alert)
@@ -380,11 +270,9 @@ void PresetManagerView::showNameState()
 {
     const QString typed = m_field->text();
     m_save->setEnabled(canSave(typed, !m_controller.bindings().isEmpty()));
-    QPalette palette = m_limit->palette();
-    palette.setColor(
-        QPalette::WindowText, isOverLimit(typed) ? theme::systemRed(m_dark) : theme::secondaryText(m_dark));
-    m_limit->setPalette(palette);
-    m_counter->setPalette(palette);
+    const QColor limitColor = isOverLimit(typed) ? theme::systemRed(m_dark) : theme::secondaryText(m_dark);
+    theme::setLabelColor(*m_limit, limitColor);
+    theme::setLabelColor(*m_counter, limitColor);
     m_counter->setText(counterText(typed));
 }
 
@@ -427,7 +315,8 @@ QList<QWidget*> PresetManagerView::rows() const
 QWidget* PresetManagerView::makeHeader()
 {
     auto* header = new QWidget(this);
-    m_headerTile = new SymbolTile(56, headerTileRadius, 1.0, 24, true, header);
+    m_headerTile = new SymbolTile(
+        QStringLiteral("square.stack.3d.up.fill"), 56, headerTileRadius, 1.0, 24, true, header);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(3);
     titles->addWidget(makeLabel(QStringLiteral("LAYOUT LIBRARY"), theme::eyebrowFont(1.2), theme::themeCyan(), header));
@@ -643,7 +532,8 @@ QWidget* PresetManagerView::makeRow(const ShortcutPreset& preset, QWidget* paren
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(9, 9, 9, 9);
     layout->setSpacing(10);
-    layout->addWidget(new SymbolTile(42, 11, 0.84, 16, false, row), 0, Qt::AlignVCenter);
+    layout->addWidget(new SymbolTile(QStringLiteral("square.stack.3d.up.fill"), 42, 11, 0.84, 16, false, row),
+        0, Qt::AlignVCenter);
     layout->addLayout(texts, 1);
     layout->addWidget(apply, 0, Qt::AlignVCenter);
     layout->addWidget(exporting, 0, Qt::AlignVCenter);

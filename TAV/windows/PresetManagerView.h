@@ -6,6 +6,7 @@
 
 #include "TAV/controller/RuntimeCaptureSessionModifier.h"
 #include "TAV/model/ShortcutPreset.h"
+#include "TAV/windows/PresetLibraryCard.h"
 #include "TAV/windows/PresetManagerAlert.h"
 
 #include <QDialog>
@@ -37,8 +38,8 @@ public:
     static constexpr int listMinimumHeight = 90;
     static constexpr int listMaximumHeight = 220;
 
-    /// What "Apply" does with a preset.
-    enum class ApplyStep { nothing, applyAtOnce, confirm };
+    /// What "Apply" does with a preset: what choosing it from the card's menu does.
+    using ApplyStep = PresetChoice;
 
     /// The controller, the scheduler and the chooser must outlive the sheet.
     PresetManagerView(TAVController& controller, platform::Scheduler& scheduler, PresetFileChooser& chooser,

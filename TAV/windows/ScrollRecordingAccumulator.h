@@ -24,7 +24,6 @@ struct ScrollRecordingAccumulator {
     std::optional<ShortcutTrigger::ScrollDirection> accumulate(
         bool continuous, double horizontal, double vertical);
 
-    bool isEmpty() const { return horizontalDelta == 0 && verticalDelta == 0 && !isContinuous; }
     bool operator==(const ScrollRecordingAccumulator&) const = default;
 };
 

@@ -98,15 +98,11 @@ public:
     const ShortcutTriggerInterpretation& triggerInterpretation() const { return m_triggerInterpretation; }
     bool isUnderHyper() const;
     bool isTapRunning() const { return m_eventTap != nullptr; }
-    bool attemptedTapReenable() const { return m_attemptedTapReenable; }
     const std::optional<QString>& captureFailureMessage() const { return m_captureFailureMessage; }
     const ModifierOnlyCaptureState& modifierCaptureState() const { return m_modifierCaptureState; }
     const std::optional<PendingRelease>& pendingRelease() const { return m_pendingRelease; }
-    bool primaryInputReleased() const { return m_primaryInputReleased; }
     const QSet<qint64>& releasedKeyCodes() const { return m_releasedKeyCodes; }
     bool didUseNonModifierInput() const { return m_didUseNonModifierInput; }
-    bool completionScheduled() const { return m_completionScheduled; }
-    const ScrollRecordingAccumulator& scrollAccumulator() const { return m_scrollAccumulator; }
     bool scrollGestureInactive() const { return m_scrollGestureInactive; }
 
     /// The event types the tap of a recorder in `mode` asks for.

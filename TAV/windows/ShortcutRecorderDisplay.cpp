@@ -15,6 +15,25 @@ bool isHyper(const ShortcutTriggerInterpretation& interpretation)
     return interpretation.kind == ShortcutTriggerInterpretation::Kind::sectionAsHyper;
 }
 
+QString hyperDisplayText(const ShortcutRecorder& r, bool recording)
+{
+    const auto& interpretation = r.triggerInterpretation();
+    if (!recording) {
+        return r.trigger() ? tav::displayText(*r.trigger(), interpretation)
+                           : QStringLiteral("Click to record § Hyper trigger");
+    }
+    const auto& pending = r.pendingRelease();
+    if (!pending || pending->kind != Kind::keys)
+        return QStringLiteral("Hold § and press one key…");
+    const QString value = r.trigger() ? tav::displayText(*r.trigger(), interpretation) : QStringLiteral("§");
+    const qint64 section = platform::KeyCodes::section;
+    const bool sectionOnly
+        = pending->keyCodes == QList<qint64>{section} && !r.releasedKeyCodes().contains(section);
+    return value
+        + (sectionOnly ? QStringLiteral(" — keep § held and press one key…")
+                       : QStringLiteral(" — release keys…"));
+}
+
 } // namespace
 
 QString displayText(const ShortcutRecorder& r, bool recording)
@@ -54,35 +73,20 @@ QString displayText(const ShortcutRecorder& r, bool recording)
     return value + QStringLiteral(" — release keys…");
 }
 
-QString hyperDisplayText(const ShortcutRecorder& r, bool recording)
-{
-    const auto& interpretation = r.triggerInterpretation();
-    if (!recording) {
-        return r.trigger() ? tav::displayText(*r.trigger(), interpretation)
-                           : QStringLiteral("Click to record § Hyper trigger");
-    }
-    const auto& pending = r.pendingRelease();
-    if (!pending || pending->kind != Kind::keys)
-        return QStringLiteral("Hold § and press one key…");
-    const QString value = r.trigger() ? tav::displayText(*r.trigger(), interpretation) : QStringLiteral("§");
-    const qint64 section = platform::KeyCodes::section;
-    const bool sectionOnly
-        = pending->keyCodes == QList<qint64>{section} && !r.releasedKeyCodes().contains(section);
-    return value
-        + (sectionOnly ? QStringLiteral(" — keep § held and press one key…")
-                       : QStringLiteral(" — release keys…"));
-}
-
 // The desktop's standard control colours in each scheme.
 QColor controlBackground(bool dark)
 {
     return dark ? QColor(30, 30, 30) : QColor(255, 255, 255);
 }
 
+namespace {
+
 QColor windowBackground(bool dark)
 {
     return dark ? QColor(50, 50, 50) : QColor(236, 236, 236);
 }
+
+} // namespace
 
 QColor separator(bool dark)
 {

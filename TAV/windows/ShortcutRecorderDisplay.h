@@ -13,11 +13,9 @@ namespace tav::ShortcutRecorderDisplay {
 /// The one line: a failure text outranks everything, then the § as Hyper texts, the value, the
 /// prompts and the progress of a capture.
 QString displayText(const ShortcutRecorder& recorder, bool recording);
-QString hyperDisplayText(const ShortcutRecorder& recorder, bool recording);
 
 /// The desktop colours the control draws with, fixed per scheme.
 QColor controlBackground(bool dark);
-QColor windowBackground(bool dark);
 QColor separator(bool dark);
 QColor label(bool dark);
 

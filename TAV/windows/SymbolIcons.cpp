@@ -3,6 +3,7 @@
 #include <QCache>
 #include <QDir>
 #include <QFile>
+#include <QHashFunctions>
 #include <QIconEngine>
 #include <QImage>
 #include <QPainter>
@@ -14,10 +15,19 @@ namespace {
 
 const QString directory = QStringLiteral(":/TAV/symbols/");
 
-QString cacheKey(const QString& name, int pixelSize, const QColor& color, qreal devicePixelRatio)
-{
-    return QStringLiteral("%1/%2/%3/%4").arg(name).arg(pixelSize).arg(color.rgba()).arg(devicePixelRatio);
-}
+/// Looked up on every paint, so it is built without formatting text.
+struct CacheKey {
+    QString name;
+    int pixelSize = 0;
+    QRgb rgba = 0;
+    qreal devicePixelRatio = 1;
+
+    bool operator==(const CacheKey&) const = default;
+    friend size_t qHash(const CacheKey& key, size_t seed = 0)
+    {
+        return qHashMulti(seed, key.name, key.pixelSize, key.rgba, key.devicePixelRatio);
+    }
+};
 
 QPixmap render(const QString& path, int pixelSize, const QColor& color, qreal devicePixelRatio)
 {
@@ -44,9 +54,9 @@ QPixmap render(const QString& path, int pixelSize, const QColor& color, qreal de
 }
 
 /// Main thread only, like all drawing.
-QCache<QString, QPixmap>& cache()
+QCache<CacheKey, QPixmap>& cache()
 {
-    static QCache<QString, QPixmap> pixmaps(512);
+    static QCache<CacheKey, QPixmap> pixmaps(512);
     return pixmaps;
 }
 
@@ -112,7 +122,7 @@ QStringList names()
 
 QPixmap pixmap(const QString& name, int pixelSize, const QColor& color, qreal devicePixelRatio)
 {
-    const QString key = cacheKey(name, pixelSize, color, devicePixelRatio);
+    const CacheKey key{name, pixelSize, color.rgba(), devicePixelRatio};
     if (const QPixmap* found = cache().object(key))
         return *found;
     const QString path = resourcePath(name);

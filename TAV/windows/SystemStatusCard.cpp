@@ -151,6 +151,7 @@ SystemStatusCard::SystemStatusCard(TAVController& controller, bool dark, QWidget
 void SystemStatusCard::setDark(bool dark)
 {
     m_dark = dark;
+    m_shown.forget();
     m_message->setTextFont(theme::font(theme::TextStyle::headline));
     m_detail->setTextFont(theme::font(theme::TextStyle::caption));
     m_message->setTextColor(theme::primaryText(dark));
@@ -179,7 +180,8 @@ void SystemStatusCard::refresh()
     m_permissionRow->setVisible(m_buttons.permissionRow);
     m_primary->setText(m_buttons.firstTitle);
     updateGeometry();
-    emit contentChanged();
+    if (m_shown.changed({m_eyebrow->text(), m_message->text(), m_detail->text(), m_buttons}))
+        emit contentChanged();
 }
 
 void SystemStatusCard::runPrimaryAction()

@@ -5,9 +5,12 @@
 // permission buttons. What it shows is decided by the plain functions below.
 
 #include "TAV/controller/TAVController.h"
+#include "TAV/windows/ShownContent.h"
 
 #include <QColor>
 #include <QWidget>
+
+#include <tuple>
 
 class QLabel;
 class QPushButton;
@@ -72,6 +75,8 @@ private:
     TAVController& m_controller;
     bool m_dark = false;
     SystemStatusButtons m_buttons;
+    /// The eyebrow, the message, the detail and the buttons.
+    ShownContent<std::tuple<QString, QString, QString, SystemStatusButtons>> m_shown;
     CardIconTile* m_icon = nullptr;
     QLabel* m_eyebrow = nullptr;
     LineLimitedLabel* m_message = nullptr;

@@ -163,12 +163,6 @@ QMarginsF TAVSurfaceModifier::shadowMargins() const
         extent + s.offset.x(), extent + s.offset.y());
 }
 
-void TAVSurfaceModifier::paint(QPainter& painter, const QRectF& rect) const
-{
-    paintShadow(painter, rect);
-    paintSurface(painter, rect);
-}
-
 void TAVSurfaceModifier::paintSurface(QPainter& painter, const QRectF& rect) const
 {
     painter.save();

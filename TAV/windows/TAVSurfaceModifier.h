@@ -32,8 +32,6 @@ struct TAVSurfaceModifier {
     /// How far the shadow reaches beyond the card on each edge.
     QMarginsF shadowMargins() const;
 
-    /// Shadow, fill and outline of a card occupying `rect`; the shadow falls outside it.
-    void paint(QPainter& painter, const QRectF& rect) const;
     /// The shadow alone, from a blurred picture cached per size class, radius and scheme.
     void paintShadow(QPainter& painter, const QRectF& rect) const;
     /// The fill and the 1-pixel outline, without the shadow.

@@ -253,9 +253,19 @@ void styleLabel(QLabel& label, const QFont& labelFont, const QColor& color)
 {
     label.setTextFormat(Qt::PlainText);
     label.setFont(labelFont);
+    setLabelColor(label, color);
+}
+
+void setLabelColor(QLabel& label, const QColor& color)
+{
     QPalette palette = label.palette();
     palette.setColor(QPalette::WindowText, color);
     label.setPalette(palette);
+}
+
+QString lengthCounterText(qsizetype length, qsizetype maximum)
+{
+    return QStringLiteral("%1/%2").arg(length).arg(maximum);
 }
 
 void styleTextField(QLineEdit& field, bool dark)

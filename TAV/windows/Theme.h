@@ -86,5 +86,10 @@ void styleScrollBar(QScrollBar& bar, bool dark, int width = 12);
 /// A label that shows its text verbatim (names and messages come from data), in `font` and
 /// `color`.
 void styleLabel(QLabel& label, const QFont& font, const QColor& color);
+/// Recolours a label's text, as its state changes.
+void setLabelColor(QLabel& label, const QColor& color);
+
+/// A name field's counter: "12/120".
+QString lengthCounterText(qsizetype length, qsizetype maximum);
 
 } // namespace tav::theme

@@ -60,6 +60,23 @@ TEST_F(PresetLibraryCardTest, AnEmptyLayoutAppliesAPresetAtOnce)
     EXPECT_EQ(card().menuFace()->name(), QStringLiteral("Starter"));
 }
 
+TEST_F(PresetLibraryCardTest, ItReportsAContentChangeOnlyWhenItsFaceOrItsLookChanges)
+{
+    TAVController& c = started();
+    showWindow(c);
+    QSignalSpy changes(&card(), &PresetLibraryCard::contentChanged);
+    card().refresh();
+    card().refresh();
+    EXPECT_EQ(changes.count(), 0);
+
+    item(QStringLiteral("Starter"))->trigger();
+    EXPECT_EQ(card().menuFace()->name(), QStringLiteral("Starter"));
+    EXPECT_EQ(changes.count(), 1);
+
+    card().setDark(true);
+    EXPECT_EQ(changes.count(), 2);
+}
+
 TEST_F(PresetLibraryCardTest, FoldersAloneOfferClearingAndEveryChoiceAsksFirst)
 {
     TAVController& c = started({namedFolder(QStringLiteral("Work"), 0)}, {});

@@ -145,7 +145,7 @@ TEST(PresetManagerDecisions, WhatApplyDoesAndWhichAlertFollows)
     const Case cases[] = {
         {"already active", option.id, true, true, Step::nothing},
         {"active and empty", option.id, false, false, Step::nothing},
-        {"empty layout", std::nullopt, false, false, Step::applyAtOnce},
+        {"empty layout", std::nullopt, false, false, Step::applyNow},
         {"folders only", std::nullopt, false, true, Step::confirm},
         {"shortcuts only", QStringLiteral("builtin.starter.v1"), true, false, Step::confirm},
     };
