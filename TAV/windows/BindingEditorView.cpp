@@ -7,6 +7,7 @@
 #include "TAV/windows/ActionRecorderView.h"
 #include "TAV/windows/ApplicationChooser.h"
 #include "TAV/windows/ApplicationMetadataCache.h"
+#include "TAV/windows/SheetWidgets.h"
 #include "TAV/windows/ShortcutRecorderDisplay.h"
 #include "TAV/windows/SymbolIcons.h"
 #include "TAV/windows/TAVSurfaceModifier.h"
@@ -74,20 +75,6 @@ QLabel* textLabel(
     return label;
 }
 
-void setLabelColor(QLabel& label, const QColor& color)
-{
-    QPalette palette = label.palette();
-    palette.setColor(QPalette::WindowText, color);
-    label.setPalette(palette);
-}
-
-QLabel* symbolLabel(const QString& symbol, int size, const QColor& color, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setPixmap(SymbolIcons::pixmap(symbol, size, color, label->devicePixelRatioF()));
-    label->setFixedSize(size, size);
-    return label;
-}
 
 /// A label after a symbol, as one row; returns the row, the label through `text`.
 QWidget* symbolTextRow(const QString& symbol, const QString& text, const QFont& font, const QColor& color,
@@ -98,7 +85,7 @@ QWidget* symbolTextRow(const QString& symbol, const QString& text, const QFont& 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     const int size = QFontMetrics(font).height() - 2;
-    QLabel* icon = symbolLabel(symbol, size, color, row);
+    QLabel* icon = sheet::makeSymbol(symbol, size, color, row);
     layout->addWidget(icon, 0, wraps ? Qt::AlignTop : Qt::AlignVCenter);
     QLabel* label = textLabel(text, font, color, row, wraps);
     layout->addWidget(label, 1);
@@ -274,9 +261,9 @@ public:
         m_output = textLabel({}, font, theme::primaryText(dark), this);
         m_scope = textLabel({}, font, theme::primaryText(dark), this);
         layout->addWidget(m_trigger);
-        layout->addWidget(symbolLabel(QStringLiteral("arrow.right"), 11, theme::secondaryText(dark), this));
+        layout->addWidget(sheet::makeSymbol(QStringLiteral("arrow.right"), 11, theme::secondaryText(dark), this));
         layout->addWidget(m_output);
-        layout->addWidget(symbolLabel(QStringLiteral("arrow.right"), 11, theme::secondaryText(dark), this));
+        layout->addWidget(sheet::makeSymbol(QStringLiteral("arrow.right"), 11, theme::secondaryText(dark), this));
         layout->addWidget(m_scope);
         layout->addStretch(1);
     }
@@ -692,7 +679,7 @@ QWidget* BindingEditorView::buildHyperCard()
     field->setContentsMargins(14, 0, 14, 0);
     field->setSpacing(10);
     field->addWidget(
-        symbolLabel(QStringLiteral("keyboard"), 16, theme::systemAccent(dark), m_hyperOutputField));
+        sheet::makeSymbol(QStringLiteral("keyboard"), 16, theme::systemAccent(dark), m_hyperOutputField));
     m_hyperOutputText = textLabel(
         {}, theme::monospacedFont(13, QFont::DemiBold), theme::primaryText(dark), m_hyperOutputField);
     field->addWidget(m_hyperOutputText);
@@ -873,11 +860,11 @@ void BindingEditorView::refresh()
     if (m_nameField->text() != m_state.name)
         m_nameField->setText(m_state.name);
     const qsizetype length = userPerceivedLength(m_state.name);
-    m_nameCounter->setText(QStringLiteral("%1/%2").arg(length).arg(BindingEditorState::maximumNameLength));
+    m_nameCounter->setText(theme::lengthCounterText(length, BindingEditorState::maximumNameLength));
     const QColor counterColor = length > BindingEditorState::maximumNameLength ? theme::systemRed(dark)
                                                                                : theme::secondaryText(dark);
-    setLabelColor(*m_nameCounter, counterColor);
-    setLabelColor(*m_nameHint, counterColor);
+    theme::setLabelColor(*m_nameCounter, counterColor);
+    theme::setLabelColor(*m_nameHint, counterColor);
 
     // Trigger card.
     m_kindBadge->setVisible(e.triggerKindLabel.has_value());
@@ -952,7 +939,7 @@ void BindingEditorView::refresh()
     if (e.footerMessage) {
         const QColor color = e.footerMessage->isRed ? theme::systemRed(dark) : theme::secondaryText(dark);
         m_footerMessageText->setText(e.footerMessage->text);
-        setLabelColor(*m_footerMessageText, color);
+        theme::setLabelColor(*m_footerMessageText, color);
         m_footerMessageIcon->setPixmap(SymbolIcons::pixmap(QStringLiteral("info.circle.fill"),
             m_footerMessageIcon->width(), color, m_footerMessageIcon->devicePixelRatioF()));
         m_footerMessage->setAccessibleName(e.footerMessage->accessibilityLabel());

@@ -366,15 +366,17 @@ public:
     QString node() const override { return QStringLiteral("/dev/input/event99"); }
     bool write(const std::vector<RawInputEvent>& events) override
     {
-        std::lock_guard lock(m_owner.m_mutex);
-        for (const auto& event : events) {
-            m_owner.m_written.push_back(event);
-            if (event.type == EV_KEY && event.value == 1)
-                m_owner.m_outputHeld.insert(event.code);
-            else if (event.type == EV_KEY && event.value == 0)
-                m_owner.m_outputHeld.erase(event.code);
+        {
+            std::lock_guard lock(m_owner.m_mutex);
+            for (const auto& event : events) {
+                m_owner.m_written.push_back(event);
+                if (event.type == EV_KEY && event.value == 1)
+                    m_owner.m_outputHeld.insert(event.code);
+                else if (event.type == EV_KEY && event.value == 0)
+                    m_owner.m_outputHeld.erase(event.code);
+            }
+            m_owner.m_changed.notify_all();
         }
-        m_owner.m_changed.notify_all();
         if (m_owner.afterWrite)
             m_owner.afterWrite();
         return true;
