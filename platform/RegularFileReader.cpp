@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,11 +15,18 @@ std::optional<QByteArray> readRegularFile(int fd, qint64 maximumSize)
     struct stat info { };
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > maximumSize)
         return std::nullopt;
-    // One byte past the limit, so a file that grew since fstat is still refused.
+    // Room for the size fstat gave and one byte more, growing up to one byte past the limit, so a
+    // file that grew since fstat is still read whole or refused.
+    const qsizetype capacity = qsizetype(maximumSize + 1);
     QByteArray bytes;
-    bytes.resize(qsizetype(maximumSize + 1));
+    bytes.resize(std::min(capacity, qsizetype(info.st_size) + 1));
     qsizetype filled = 0;
-    while (filled < bytes.size()) {
+    for (;;) {
+        if (filled == bytes.size()) {
+            if (bytes.size() == capacity)
+                break;
+            bytes.resize(std::min(capacity, bytes.size() * 2));
+        }
         const ssize_t got = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
         if (got < 0 && errno == EINTR)
             continue;

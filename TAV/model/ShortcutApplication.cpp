@@ -28,19 +28,26 @@ QString lastPathComponentWithoutExtension(const QString& path)
     return dot < 0 ? component : component.left(dot);
 }
 
-} // namespace
-
-std::optional<QString> displayNameForBundle(
-    const QString& bundlePath, const platform::ApplicationBundleReader& reader)
+/// The name of a bundle already read (absent when it could not be).
+std::optional<QString> displayNameOf(
+    const std::optional<platform::ApplicationBundleInfo>& bundle, const QString& bundlePath)
 {
     std::optional<QString> candidate;
-    if (const std::optional<platform::ApplicationBundleInfo> bundle = reader.openBundle(bundlePath))
+    if (bundle)
         candidate = bundle->displayName ? bundle->displayName : bundle->bundleName;
     // A blank display name is still the candidate: it gives no name rather than the bundle name.
     const QString name = candidate.value_or(lastPathComponentWithoutExtension(bundlePath)).trimmed();
     if (name.isEmpty())
         return std::nullopt;
     return name;
+}
+
+} // namespace
+
+std::optional<QString> displayNameForBundle(
+    const QString& bundlePath, const platform::ApplicationBundleReader& reader)
+{
+    return displayNameOf(reader.openBundle(bundlePath), bundlePath);
 }
 
 std::optional<ShortcutApplication> shortcutApplicationForBundle(
@@ -56,7 +63,8 @@ std::optional<ShortcutApplication> shortcutApplicationForBundle(
     const std::optional<platform::ApplicationBundleInfo> bundle = reader.openBundle(resolved);
     if (!bundle || !bundle->executablePath || !bundle->executableIsExecutable || !bundle->bundleIdentifier)
         return std::nullopt;
-    const std::optional<QString> name = displayNameForBundle(resolved, reader);
+    // The bundle just read names it; reading it again would parse the file a second time.
+    const std::optional<QString> name = displayNameOf(bundle, resolved);
     if (!name)
         return std::nullopt;
     return ShortcutApplication::make(*bundle->bundleIdentifier, *name);
