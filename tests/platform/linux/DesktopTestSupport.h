@@ -1,34 +1,19 @@
 #pragma once
-// What the Linux desktop tests share: the desktop's own servers (an X server,
-// a D-Bus bus, a sound server) started for one test with a bounded wait for
-// readiness, and the frontmost reports of a tracker, waited for with a deadline.
+// What the Linux desktop tests share besides the servers of support/ServerProcess.h
+// (included here for them): the frontmost reports of a tracker, waited for with a
+// deadline.
 
 #include "platform/linux/FrontmostApplicationTracker.h"
 #include "support/ServerProcess.h"
 
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QStandardPaths>
 #include <QString>
 
-#include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
-#include <functional>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <ostream>
-#include <vector>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 
 namespace tav::platform {
 

@@ -6,6 +6,7 @@
 #include "platform/SystemScheduler.h"
 #include "platform/linux/EvdevInputDevices.h"
 #include "platform/linux/LinuxInput.h"
+#include "support/ServerProcess.h"
 
 #include <libevdev/libevdev-uinput.h>
 #include <libevdev/libevdev.h>
@@ -13,10 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <poll.h>
+#include <functional>
 #include <unistd.h>
 
-#include <chrono>
 
 using namespace tav::platform;
 using namespace tav::platform::linuxinput;
@@ -24,15 +24,9 @@ using namespace tav::platform::linuxinput;
 namespace {
 
 // Waits for `condition` for at most five seconds.
-template <typename Condition> bool within(Condition condition)
+bool within(const std::function<bool()>& condition)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        ::poll(nullptr, 0, 5);
-    }
-    return true;
+    return tav::test::waitUntil(condition, 5);
 }
 
 } // namespace
