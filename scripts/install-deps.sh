@@ -5,6 +5,8 @@ set -euo pipefail
 packages=(cmake ninja-build g++ qt6-base-dev qt6-svg-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev bootstrap-icons fonts-dejavu-core)
 # The Linux desktop's services, and the X server, bus and sound server their tests start.
 packages+=(pkg-config libxcb1-dev libxcb-xkb-dev libpulse-dev xvfb x11-xkb-utils dbus-daemon pulseaudio pulseaudio-utils)
+# The window tests on a real X server drive it through its XTEST device.
+packages+=(libxcb-xtest0-dev)
 # Global input on Linux: event devices and their hot-plugging.
 packages+=(libevdev-dev libudev-dev)
 missing=()

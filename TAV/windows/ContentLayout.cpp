@@ -1,6 +1,7 @@
 #include "TAV/windows/ContentLayout.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tav {
 
@@ -33,6 +34,13 @@ ContentLayout::Page ContentLayout::pageFor(qreal width)
     width = std::max(width, minimumWindowWidth);
     const qreal pageWidth = std::min(width, maximumContentWidth);
     return {(width - pageWidth) / 2, pageWidth};
+}
+
+int ContentLayout::workspaceHeight(qreal minimum, int content, int available)
+{
+    const int grown = std::max(content, int(std::ceil(minimum)));
+    // A page that scrolls anyway keeps the whole minimum.
+    return content > available ? grown : std::min(grown, available);
 }
 
 } // namespace tav

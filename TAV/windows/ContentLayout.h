@@ -43,6 +43,11 @@ struct ContentLayout {
     };
     static Page pageFor(qreal width);
 
+    /// The workspace panel's height: its content's, grown to `minimum`; but when the page would fit
+    /// the visible height with the content alone (`available`: what the rest of the page leaves of
+    /// it), grown only as far as it still fits, so a page whose content fits never scrolls.
+    static int workspaceHeight(qreal minimum, int content, int available);
+
     bool operator==(const ContentLayout&) const = default;
 };
 

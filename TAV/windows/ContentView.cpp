@@ -31,6 +31,7 @@
 #include <QShowEvent>
 
 #include <algorithm>
+#include <limits>
 
 namespace tav {
 
@@ -38,8 +39,11 @@ namespace {
 
 int heightFor(const QWidget& widget, int width)
 {
-    const int forWidth = widget.hasHeightForWidth() ? widget.heightForWidth(width) : -1;
-    return std::max({forWidth, widget.sizeHint().height(), widget.minimumSizeHint().height(), 0});
+    // Only the height for the width the card is about to get: a minimum size hint answers for the
+    // width it has now, which before the first layout is none the page will give it.
+    if (widget.hasHeightForWidth())
+        return std::max(widget.heightForWidth(width), 0);
+    return std::max({widget.sizeHint().height(), widget.minimumSizeHint().height(), 0});
 }
 
 SurfaceFrame* makeCard(bool prominent, int padding, int spacing, bool dark, QWidget* parent)
@@ -76,6 +80,9 @@ ContentView::ContentView(TAVController& controller, WindowServices services, QWi
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidgetResizable(true);
     m_scroll->viewport()->setAutoFillBackground(false);
+    // The scroll area sizes its viewport only once it is laid out itself, after this view's own
+    // resize (at the first show, say): the cards follow the size the viewport really has.
+    m_scroll->viewport()->installEventFilter(this);
     m_page = new Page;
     m_scroll->setWidget(m_page);
     // The background is painted behind the scroll area; setWidget made the page opaque.
@@ -527,6 +534,8 @@ void ContentView::showEvent(QShowEvent* event)
 
 bool ContentView::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+        relayout();
     if (watched == m_watchedWindow && event->type() == QEvent::Close && event->isAccepted())
         handleWindowClosed();
     return QWidget::eventFilter(watched, event);
@@ -546,11 +555,14 @@ void ContentView::relayout()
     m_layout = ContentLayout::forSize(width(), height());
     const ContentLayout& l = m_layout;
     // The page spans the viewport; the decisions are on the window's own width, as the user sees it.
-    const ContentLayout::Page page = ContentLayout::pageFor(m_scroll->viewport()->width());
+    const QWidget& viewport = *m_scroll->viewport();
+    const ContentLayout::Page page = ContentLayout::pageFor(viewport.width());
     const int left = int(page.left + l.horizontalPadding);
     const int contentWidth = int(page.width - 2 * l.horizontalPadding);
     const int spacing = int(l.spacing);
-    int y = int(l.verticalPadding);
+    const int padding = int(l.verticalPadding);
+    const int visibleHeight = viewport.height();
+    int y = padding;
 
     const auto place = [](QWidget* widget, int x, int top, int w, int h) {
         widget->setGeometry(x, top, w, h);
@@ -562,28 +574,37 @@ void ContentView::relayout()
     if (l.wide) {
         const int side = int(l.sideColumnWidth);
         const int workspaceWidth = contentWidth - spacing - side;
-        const int workspaceHeight = std::max(
-            int(std::ceil(l.workspaceMinimumHeight)), heightFor(*m_workspacePanel, workspaceWidth));
-        const int workspaceBottom = place(m_workspacePanel, left, y, workspaceWidth, workspaceHeight);
-        int sideY = y;
         const int sideX = left + workspaceWidth + spacing;
+        int sideY = y;
         for (QWidget* card : {static_cast<QWidget*>(m_statusCard), static_cast<QWidget*>(m_presetCard),
                  static_cast<QWidget*>(m_backgroundModeCard), m_footer})
             sideY = place(card, sideX, sideY, side, heightFor(*card, side))
                 + int(ContentLayout::sideColumnSpacing);
-        bottom = std::max(workspaceBottom, sideY - int(ContentLayout::sideColumnSpacing));
+        const int sideBottom = sideY - int(ContentLayout::sideColumnSpacing);
+        // A side column taller than the visible page makes it scroll whatever the workspace does.
+        const int available
+            = sideBottom + padding <= visibleHeight ? visibleHeight - y - padding : std::numeric_limits<int>::max();
+        const int workspaceHeight = ContentLayout::workspaceHeight(
+            l.workspaceMinimumHeight, heightFor(*m_workspacePanel, workspaceWidth), available);
+        const int workspaceBottom = place(m_workspacePanel, left, y, workspaceWidth, workspaceHeight);
+        bottom = std::max(workspaceBottom, sideBottom);
     } else {
+        // The workspace fills what the cards around it leave of the visible page.
+        const QWidget* const column[] = {m_statusCard, m_presetCard, m_backgroundModeCard, m_footer};
+        int others = y + padding;
+        for (const QWidget* card : column)
+            others += heightFor(*card, contentWidth) + spacing;
         for (QWidget* card : {static_cast<QWidget*>(m_statusCard), static_cast<QWidget*>(m_presetCard)})
             y = place(card, left, y, contentWidth, heightFor(*card, contentWidth)) + spacing;
         y = place(m_workspacePanel, left, y, contentWidth,
-                std::max(
-                    int(std::ceil(l.workspaceMinimumHeight)), heightFor(*m_workspacePanel, contentWidth)))
+                ContentLayout::workspaceHeight(l.workspaceMinimumHeight,
+                    heightFor(*m_workspacePanel, contentWidth), visibleHeight - others))
             + spacing;
         y = place(m_backgroundModeCard, left, y, contentWidth, heightFor(*m_backgroundModeCard, contentWidth))
             + spacing;
         bottom = place(m_footer, left, y, contentWidth, heightFor(*m_footer, contentWidth));
     }
-    const int height = bottom + int(l.verticalPadding);
+    const int height = bottom + padding;
     if (m_page->contentHeight != height) {
         m_page->contentHeight = height;
         m_page->setMinimumHeight(height);

@@ -7,7 +7,9 @@
 
 #include <QHelpEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QToolTip>
+#include <QWheelEvent>
 
 namespace tav {
 
@@ -91,6 +93,21 @@ void WorkspaceListView::resizeEvent(QResizeEvent* event)
         scheduleDelayedItemsLayout();
         updateGeometry();
     }
+}
+
+void WorkspaceListView::updateGeometries()
+{
+    QListView::updateGeometries();
+    // Each item carries the gap below its card, so the list's own layout is one gap taller than
+    // the rows it shows; left alone, that gap is a scroll range of one whole row, and a wheel over
+    // the list would scroll its first row out of sight instead of scrolling the page.
+    verticalScrollBar()->setRange(0, 0);
+}
+
+void WorkspaceListView::wheelEvent(QWheelEvent* event)
+{
+    // The page around the list scrolls.
+    event->ignore();
 }
 
 QPoint WorkspaceListView::pointInRow(int row, QPointF offset) const

@@ -72,6 +72,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void updateGeometries() override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     Hit hitAt(const QPoint& position) const;

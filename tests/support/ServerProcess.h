@@ -178,12 +178,12 @@ inline bool runProgram(const QString& program, const QStringList& arguments)
         && WEXITSTATUS(status) == 0;
 }
 
-/// An Xvfb server on a free display; absent without Xvfb.
-inline std::optional<QByteArray> startXvfb(ServerProcess& server)
+/// An Xvfb server on a free display with one screen of `screen` (WIDTHxHEIGHT); absent without Xvfb.
+inline std::optional<QByteArray> startXvfb(ServerProcess& server, const QString& screen = QStringLiteral("640x480"))
 {
     if (!server.start(QStringLiteral("Xvfb"),
         {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset"),
-            QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("640x480x24")}))
+            QStringLiteral("-screen"), QStringLiteral("0"), screen + QStringLiteral("x24")}))
         return std::nullopt;
     const auto display = server.readLine();
     if (!display || display->isEmpty())

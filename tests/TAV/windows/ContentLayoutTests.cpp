@@ -33,3 +33,24 @@ TEST(ContentLayout, BreakpointsPaddingsAndSizesFollowTheWindow)
         EXPECT_EQ(layout.spacing, c.wide ? 20 : 16);
     }
 }
+
+TEST(ContentLayout, TheWorkspaceFillsTheVisiblePageWithoutMakingItScroll)
+{
+    const struct {
+        const char* label;
+        qreal minimum;
+        int content, available, height;
+    } cases[] = {
+        {"room for the whole minimum", 640, 300, 700, 640},
+        {"less room than the minimum: it fills the room", 640, 300, 620, 620},
+        {"content taller than the room and the minimum: it scrolls", 640, 900, 620, 900},
+        {"content taller than the room: it scrolls with the whole minimum", 640, 630, 620, 640},
+        {"content taller than the minimum", 440, 500, 800, 500},
+        {"no room at all: the whole minimum", 440, 120, -40, 440},
+        {"a fractional minimum rounds up", 398.75, 0, 1000, 399},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(ContentLayout::workspaceHeight(c.minimum, c.content, c.available), c.height);
+    }
+}
