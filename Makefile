@@ -23,7 +23,9 @@ build: configure
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
-run: build
+# Builds only the application and its libraries, not the tests and benchmarks.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target tav
 	$(BUILD)/TAV/tav
 
 # What the main window shows, rendered offscreen into $(BUILD)/screenshots/.

@@ -50,9 +50,11 @@ AlertDialog::AlertDialog(ContentAlertContent content, bool dark, QWidget* parent
         theme::styleButton(*m_cancel, theme::ButtonRole::plain, dark);
         buttons->addWidget(m_cancel);
         connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-        // Return never confirms what cannot be undone.
+        // Return presses the button that has the focus, as everywhere on the desktop; with the
+        // focus on no button it presses Cancel, so it never confirms what cannot be undone unasked.
+        m_cancel->setAutoDefault(true);
+        m_primary->setAutoDefault(true);
         m_cancel->setDefault(true);
-        m_primary->setAutoDefault(false);
         setTabOrder(m_cancel, m_primary);
         m_cancel->setFocus(Qt::OtherFocusReason);
     } else {

@@ -784,7 +784,8 @@ QWidget* BindingEditorView::buildFooter()
     m_cancel = new QPushButton(QStringLiteral("Cancel"), footer);
     m_cancel->setObjectName(QStringLiteral("bindingEditorCancel"));
     theme::styleButton(*m_cancel, theme::ButtonRole::plain, dark);
-    m_cancel->setAutoDefault(false);
+    // Return presses the button that has the focus, else the default one.
+    m_cancel->setAutoDefault(true);
     // Escape reaches QDialog::reject, which is the cancel action.
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     m_save = new QPushButton(m_state.saveButtonTitle(), footer);

@@ -102,7 +102,8 @@ FolderNameDialog::FolderNameDialog(CaptureSessionHost& sessionHost, bool dark, Q
     m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
     m_cancel->setObjectName(QStringLiteral("folderNameCancel"));
     theme::styleButton(*m_cancel, theme::ButtonRole::plain, dark);
-    m_cancel->setAutoDefault(false);
+    // Return presses the button that has the focus, else the default one.
+    m_cancel->setAutoDefault(true);
     m_action = new QPushButton(QString(actionTitle).replace(QLatin1Char('&'), QStringLiteral("&&")), this);
     m_action->setObjectName(QStringLiteral("folderNameAction"));
     theme::styleButton(*m_action, theme::ButtonRole::prominent, dark);

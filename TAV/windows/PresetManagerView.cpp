@@ -366,7 +366,8 @@ QWidget* PresetManagerView::makeSaveCard()
     m_save = new QPushButton(QStringLiteral("Save Preset"), card);
     m_save->setObjectName(QStringLiteral("savePreset"));
     theme::styleButton(*m_save, theme::ButtonRole::prominent, m_dark);
-    m_save->setAutoDefault(false);
+    // Return presses the button that has the focus, else the default one.
+    m_save->setAutoDefault(true);
     connect(m_save, &QPushButton::clicked, this, &PresetManagerView::saveCurrentLayout);
     auto* nameRow = new QHBoxLayout;
     nameRow->setSpacing(10);
@@ -389,7 +390,7 @@ QWidget* PresetManagerView::makeSaveCard()
     m_import->setObjectName(QStringLiteral("importPreset"));
     theme::styleButton(*m_import, theme::ButtonRole::plain, m_dark);
     m_import->setIcon(SymbolIcons::icon(QStringLiteral("square.and.arrow.down.on.square"), primary));
-    m_import->setAutoDefault(false);
+    m_import->setAutoDefault(true);
     connect(m_import, &QPushButton::clicked, this, &PresetManagerView::importPreset);
     auto* importRow = new QHBoxLayout;
     importRow->setSpacing(10);
@@ -516,7 +517,7 @@ QWidget* PresetManagerView::makeRow(const ShortcutPreset& preset, QWidget* paren
     theme::styleButton(*apply, theme::ButtonRole::plain, dark);
     apply->setFont(theme::font(theme::TextStyle::caption));
     apply->setFixedHeight(22);
-    apply->setAutoDefault(false);
+    apply->setAutoDefault(true);
     apply->setAccessibleName(QStringLiteral("Apply %1").arg(preset.name));
     auto* exporting = makeIconButton(
         QStringLiteral("square.and.arrow.up"), theme::systemAccent(dark), QStringLiteral("Export Preset"), row);

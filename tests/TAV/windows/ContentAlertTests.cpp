@@ -1,6 +1,7 @@
 #include "TAV/windows/AlertDialog.h"
 #include "TAV/windows/ContentAlert.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -111,14 +112,30 @@ TEST(AlertDialog, ShowsNamesVerbatimAndReportsTheChosenButton)
         {"primary", [](AlertDialog& alert) { alert.primaryButton()->click(); }, AlertDialog::Choice::primary},
         {"cancel", [](AlertDialog& alert) { alert.cancelButton()->click(); }, AlertDialog::Choice::cancel},
         {"escape", [](AlertDialog& alert) { QTest::keyClick(&alert, Qt::Key_Escape); }, AlertDialog::Choice::cancel},
-        // Return never confirms a deletion.
-        {"return", [](AlertDialog& alert) { QTest::keyClick(&alert, Qt::Key_Return); }, AlertDialog::Choice::cancel},
+        // Return presses the focused button, which is Cancel until the user moves the focus.
+        {"return", [](AlertDialog& alert) { QTest::keyClick(alert.focusWidget(), Qt::Key_Return); },
+            AlertDialog::Choice::cancel},
+        {"return with the focus on no button", [](AlertDialog& alert) {
+             QTest::keyClick(&alert, Qt::Key_Return);
+         }, AlertDialog::Choice::cancel},
+        {"tab to the primary, then return", [](AlertDialog& alert) {
+             QTest::keyClick(alert.focusWidget(), Qt::Key_Tab);
+             ASSERT_EQ(alert.focusWidget(), alert.primaryButton());
+             QTest::keyClick(alert.focusWidget(), Qt::Key_Return);
+         }, AlertDialog::Choice::primary},
+        {"tab to the primary, then space", [](AlertDialog& alert) {
+             QTest::keyClick(alert.focusWidget(), Qt::Key_Tab);
+             QTest::keyClick(alert.focusWidget(), Qt::Key_Space);
+         }, AlertDialog::Choice::primary},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         AlertDialog alert(content, true, &window);
         QSignalSpy chosen(&alert, &AlertDialog::chosen);
         alert.open();
+        QApplication::setActiveWindow(&alert);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&alert));
+        ASSERT_EQ(alert.focusWidget(), alert.cancelButton());
         EXPECT_EQ(alert.windowModality(), Qt::WindowModal);
         const auto* message = alert.findChild<QLabel*>(QStringLiteral("alertMessage"));
         EXPECT_EQ(message->textFormat(), Qt::PlainText);

@@ -3,6 +3,7 @@
 
 #include "support/ControllerFixture.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -139,6 +140,23 @@ TEST_F(FolderNameSheet, KeepsTheFirst80CharactersAndCommitsTheTrimmedName)
     EXPECT_EQ(committed, QStringList{letters(79)});
     EXPECT_FALSE(sheet->isVisible());
     EXPECT_EQ(sheet->result(), QDialog::Accepted);
+}
+
+TEST_F(FolderNameSheet, ReturnPressesTheFocusedButtonAndOtherwiseTheDefaultOne)
+{
+    auto sheet = makeSheet(QStringLiteral("Work"));
+    sheet->open();
+    QApplication::setActiveWindow(sheet.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet.get()));
+    sheet->cancelButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(sheet->cancelButton(), Qt::Key_Return);
+    EXPECT_TRUE(committed.isEmpty());
+    EXPECT_EQ(sheet->result(), QDialog::Rejected);
+
+    auto typed = makeSheet(QStringLiteral("Work"));
+    typed->open();
+    QTest::keyClick(typed->nameField(), Qt::Key_Return);
+    EXPECT_EQ(committed, QStringList{QStringLiteral("Work")});
 }
 
 TEST_F(FolderNameSheet, BlankNamesCannotBeCommitted)
