@@ -206,7 +206,9 @@ public:
         setRange(0, 10);
         setButtonSymbols(QAbstractSpinBox::UpDownArrows);
         lineEdit()->setReadOnly(true);
-        setFocusPolicy(Qt::TabFocus);
+        // A click on its arrows gives it the focus too, so the arrow keys go on stepping it rather
+        // than scrolling the sheet.
+        setFocusPolicy(Qt::StrongFocus);
     }
 
     static double duration(int index) { return 0.5 + 0.25 * index; }

@@ -17,12 +17,15 @@
 #include "support/WindowFixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -288,6 +291,36 @@ TEST_F(BindingEditorViewTest, TheTriggerOptionsFollowTheRecordedTriggerAndTheHyp
     EXPECT_NE(sheet.hyperOutputText()->text(), QStringLiteral("Record § + one key"));
     EXPECT_TRUE(sheet.hyperOutputField()->accessibleName().startsWith(QStringLiteral("Hyper output: ")));
     EXPECT_TRUE(sheet.summaryRow()->isVisible());
+}
+
+TEST_F(BindingEditorViewTest, AClickOnTheHoldStepperGivesItTheFocusAndTheArrowKeysStepIt)
+{
+    BindingEditorView& sheet = openNewShortcut();
+    recordTrigger(sheet, {keyK});
+    sheet.holdSwitch()->click();
+    QSpinBox& stepper = *sheet.holdStepper();
+    ASSERT_TRUE(stepper.isVisible());
+    QApplication::setActiveWindow(&sheet);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+
+    QStyleOptionSpinBox option;
+    option.initFrom(&stepper);
+    option.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
+    option.buttonSymbols = stepper.buttonSymbols();
+    option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+    const QRect up = stepper.style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, &stepper);
+    QTest::mouseClick(&stepper, Qt::LeftButton, {}, up.center());
+    EXPECT_EQ(sheet.state().holdDuration, 1.25);
+    const auto focusIsOnTheStepper = [&] {
+        QWidget* focus = QApplication::focusWidget();
+        return focus && (focus == &stepper || stepper.isAncestorOf(focus));
+    };
+    ASSERT_TRUE(focusIsOnTheStepper()) << "the click left the focus elsewhere, where the arrows scroll";
+    for (const auto& [key, expected] : {std::pair{Qt::Key_Up, 1.5}, std::pair{Qt::Key_Down, 1.25}}) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        EXPECT_EQ(sheet.state().holdDuration, expected);
+        ASSERT_TRUE(focusIsOnTheStepper()) << "the step took the focus away";
+    }
 }
 
 TEST_F(BindingEditorViewTest, ChosenApplicationsAreReadThroughTheBundleReader)
