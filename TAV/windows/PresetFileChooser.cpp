@@ -1,5 +1,9 @@
 #include "TAV/windows/PresetFileChooser.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
 namespace tav {
 
 namespace {
@@ -11,16 +15,38 @@ QStringList presetNameFilters()
 
 } // namespace
 
-PresetFileChooserSetup PresetFileChooserSetup::importing()
+PresetFileChooserSetup PresetFileChooserSetup::importing(const QString& directory)
 {
     return {QStringLiteral("Import TAV Preset"), QStringLiteral("Import"), presetNameFilters(),
-        QFileDialog::AcceptOpen, QString()};
+        QFileDialog::AcceptOpen, QString(), directory, QString()};
 }
 
-PresetFileChooserSetup PresetFileChooserSetup::exporting(const QString& proposedFileName)
+PresetFileChooserSetup PresetFileChooserSetup::exporting(const QString& proposedFileName, const QString& directory)
 {
     return {QStringLiteral("Export TAV Preset"), QStringLiteral("Export"), presetNameFilters(),
-        QFileDialog::AcceptSave, proposedFileName};
+        QFileDialog::AcceptSave, proposedFileName, directory, QStringLiteral("tavpreset")};
+}
+
+DialogPresetFileChooser::DialogPresetFileChooser(QString folder)
+    : m_folder(std::move(folder))
+{
+}
+
+QString DialogPresetFileChooser::defaultFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
+}
+
+PresetFileChooser::Answer DialogPresetFileChooser::remembering(Answer answer)
+{
+    return [this, answer = std::move(answer)](const QString& path) {
+        m_folder = QFileInfo(path).absolutePath();
+        if (answer)
+            answer(path);
+    };
 }
 
 QFileDialog* DialogPresetFileChooser::makeDialog(const PresetFileChooserSetup& setup, QWidget* parent, Answer answer)
@@ -31,6 +57,9 @@ QFileDialog* DialogPresetFileChooser::makeDialog(const PresetFileChooserSetup& s
     dialog->setAcceptMode(setup.acceptMode);
     dialog->setLabelText(QFileDialog::Accept, setup.acceptLabel);
     dialog->setNameFilters(setup.nameFilters);
+    if (!setup.directory.isEmpty())
+        dialog->setDirectory(setup.directory);
+    dialog->setDefaultSuffix(setup.defaultSuffix);
     if (setup.acceptMode == QFileDialog::AcceptOpen) {
         // One regular file; folders are only walked through.
         dialog->setFileMode(QFileDialog::ExistingFile);
@@ -48,12 +77,13 @@ QFileDialog* DialogPresetFileChooser::makeDialog(const PresetFileChooserSetup& s
 
 void DialogPresetFileChooser::chooseImportFile(QWidget* parent, Answer answer)
 {
-    makeDialog(PresetFileChooserSetup::importing(), parent, std::move(answer))->open();
+    makeDialog(PresetFileChooserSetup::importing(m_folder), parent, remembering(std::move(answer)))->open();
 }
 
 void DialogPresetFileChooser::chooseExportFile(QWidget* parent, const QString& proposedFileName, Answer answer)
 {
-    makeDialog(PresetFileChooserSetup::exporting(proposedFileName), parent, std::move(answer))->open();
+    makeDialog(PresetFileChooserSetup::exporting(proposedFileName, m_folder), parent, remembering(std::move(answer)))
+        ->open();
 }
 
 } // namespace tav

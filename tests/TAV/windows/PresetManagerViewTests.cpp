@@ -10,6 +10,7 @@
 #include "TAV/windows/Theme.h"
 #include "support/WindowFixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -201,6 +203,48 @@ TEST(PresetFileChoosers, DialogsAreSetUpAsTheirChoicesSay)
     EXPECT_TRUE(answers.isEmpty());
     emit save->fileSelected(QStringLiteral("/tmp/x.tavpreset"));
     EXPECT_EQ(answers, QStringList{"/tmp/x.tavpreset"});
+}
+
+TEST(PresetFileChoosers, OpenInAFolderOfTheirOwnAndAddTheExtensionToABareName)
+{
+    QTemporaryDir first, second;
+    ASSERT_TRUE(first.isValid() && second.isValid());
+    // Another chooser of the application was last in a system folder.
+    QFileDialog other(nullptr, QStringLiteral("Add Application"), QStringLiteral("/usr/share/applications"));
+    other.setDirectory(QStringLiteral("/usr/share/applications"));
+
+    QWidget parent;
+    DialogPresetFileChooser chooser(first.path());
+    QStringList answers;
+    const auto dialog = [&] {
+        const QList<QFileDialog*> dialogs = parent.findChildren<QFileDialog*>();
+        return dialogs.isEmpty() ? nullptr : dialogs.last();
+    };
+    chooser.chooseExportFile(&parent, QStringLiteral("Work.tavpreset"), [&](const QString& path) { answers << path; });
+    ASSERT_NE(dialog(), nullptr);
+    EXPECT_EQ(QDir(dialog()->directory()).canonicalPath(), QDir(first.path()).canonicalPath());
+    EXPECT_EQ(dialog()->defaultSuffix(), QStringLiteral("tavpreset"));
+    emit dialog()->fileSelected(second.filePath(QStringLiteral("Work.tavpreset")));
+    dialog()->reject();
+    delete dialog();
+    EXPECT_EQ(chooser.folder(), second.path());
+
+    // The next one, import or export, opens where the last file was chosen.
+    chooser.chooseImportFile(&parent, [&](const QString& path) { answers << path; });
+    ASSERT_NE(dialog(), nullptr);
+    EXPECT_EQ(QDir(dialog()->directory()).canonicalPath(), QDir(second.path()).canonicalPath());
+    EXPECT_TRUE(dialog()->defaultSuffix().isEmpty());
+    EXPECT_EQ(answers, QStringList{second.filePath(QStringLiteral("Work.tavpreset"))});
+}
+
+TEST(PresetFileChoosers, StartInTheDocumentsFolderOrElseTheHomeFolder)
+{
+    const QString documents = QDir::home().filePath(QStringLiteral("Documents"));
+    QDir(documents).removeRecursively();
+    EXPECT_EQ(DialogPresetFileChooser::defaultFolder(), QDir::homePath());
+    ASSERT_TRUE(QDir().mkpath(documents));
+    EXPECT_EQ(DialogPresetFileChooser::defaultFolder(), documents);
+    QDir(documents).removeRecursively();
 }
 
 class PresetManagerSheet : public WindowTest {
