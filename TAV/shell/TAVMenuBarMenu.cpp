@@ -3,9 +3,11 @@
 #include "TAV/shell/TAVWindowLifecycleCoordinator.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QMenu>
+#include <QResizeEvent>
 
 namespace tav {
 
@@ -49,7 +51,42 @@ bool TAVMenuBarMenu::installTrayIcon(bool trayAvailable)
             });
     }
     m_trayIcon->show();
+    watchTrayWindow();
     return true;
+}
+
+bool TAVMenuBarMenu::isCrushed(QSize size)
+{
+    // A tray may give any height; a width of a few pixels hides the symbol.
+    return size.isValid() && size.width() < 8;
+}
+
+void TAVMenuBarMenu::watchTrayWindow()
+{
+    // On X11 Qt docks the item as a small window of its own; other trays draw it themselves.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QLatin1String("QSystemTrayIconSys") && widget != m_trayWindow) {
+            m_trayWindow = widget;
+            widget->installEventFilter(this);
+        }
+    }
+}
+
+bool TAVMenuBarMenu::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_trayWindow && event->type() == QEvent::Resize && m_trayIcon
+        && isCrushed(static_cast<QResizeEvent*>(event)->size()) && m_redocks < maximumRedocks) {
+        ++m_redocks;
+        // After the resize is done: docking again makes a new window, which the tray sizes anew.
+        QMetaObject::invokeMethod(this, [this] {
+            if (!m_trayIcon)
+                return;
+            m_trayIcon->hide();
+            m_trayIcon->show();
+            watchTrayWindow();
+        }, Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void TAVMenuBarMenu::openMainWindow()

@@ -4,6 +4,8 @@
 
 #include <QIcon>
 #include <QObject>
+#include <QPointer>
+#include <QSize>
 #include <QString>
 #include <QSystemTrayIcon>
 
@@ -11,6 +13,7 @@
 
 class QAction;
 class QMenu;
+class QWidget;
 
 namespace tav {
 
@@ -42,18 +45,32 @@ public:
     /// Puts the item into the tray; answers false, and does nothing, when there is no tray.
     bool installTrayIcon(bool trayAvailable);
 
+    /// Whether a tray gave the item's window a size no one can see or click (a tray host that
+    /// embeds it while it is still starting leaves it one pixel wide): it is docked again then.
+    static bool isCrushed(QSize size);
+    /// How often the item is docked again before the tray's size is taken as it is.
+    static constexpr int maximumRedocks = 3;
+
     /// "Open TAV": ends a silent launch, brings the window up, and once it is up the runtime state
     /// is refreshed, so access granted while the window was closed shows at once.
     void openMainWindow();
     /// "Quit TAV".
     static void quit();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    /// Follows the size the tray gives the item's window, when the item has one of its own.
+    void watchTrayWindow();
+
     TAVWindowLifecycleCoordinator& m_coordinator;
     std::unique_ptr<QMenu> m_menu;
     QAction* m_openAction = nullptr;
     QAction* m_quitAction = nullptr;
     QSystemTrayIcon* m_trayIcon = nullptr;
+    QPointer<QWidget> m_trayWindow;
+    int m_redocks = 0;
 };
 
 } // namespace tav

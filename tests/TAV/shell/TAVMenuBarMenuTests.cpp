@@ -53,3 +53,16 @@ TEST(TAVMenuBarMenu, OpenTavEndsASilentLaunchAndRefreshesOnceTheWindowIsUp)
     EXPECT_TRUE(h.opened()->isVisible());
     EXPECT_EQ(h.controller->forces, QList<bool>{false});
 }
+
+TEST(TAVMenuBarMenu, AnItemATrayLeavesOnlyAFewPixelsWideIsDockedAgain)
+{
+    const struct {
+        QSize size;
+        bool crushed;
+    } cases[] = {
+        {{1, 24}, true}, {{1, 26}, true}, {{7, 22}, true}, {{8, 22}, false}, {{22, 24}, false},
+        {{22, 22}, false}, {{48, 48}, false}, {{-1, -1}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(tav::TAVMenuBarMenu::isCrushed(c.size), c.crushed) << c.size.width() << "x" << c.size.height();
+}
