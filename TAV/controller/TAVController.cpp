@@ -493,6 +493,14 @@ void TAVController::openPrivacySettings()
     openPrivacyPane(m_inputAccess.preflightListenAccess());
 }
 
+void TAVController::showUnopenedAddress(const QUrl& url)
+{
+    // No row is highlighted: the failure is no shortcut's.
+    showActionFailure(QUuid(),
+        QStringLiteral("TAV could not open %1: no web browser is set up on this desktop.")
+            .arg(url.toDisplayString()));
+}
+
 void TAVController::openPrivacyPane(bool listenAllowed)
 {
     m_privacySettings.openPane(listenAllowed ? platform::PrivacySettingsPane::accessibility

@@ -137,6 +137,9 @@ public:
     /// The pane of the permission to grant: Accessibility while listening is allowed, else Input
     /// Monitoring; posting is not consulted.
     void openPrivacySettings();
+    /// The desktop opened nothing for `url`: the status line says so for as long as an action's
+    /// failure shows.
+    void showUnopenedAddress(const QUrl& url);
     /// Clears a persistent storage warning; a persistent error stays.
     void dismissPersistenceNotice();
     void recomputeDerivedState();

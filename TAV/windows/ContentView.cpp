@@ -125,6 +125,8 @@ ContentView::ContentView(TAVController& controller, WindowServices services, QWi
     m_backgroundModeCard->layout()->addWidget(m_backgroundMode);
     m_footerLinks = new FooterLinks(m_services.workspace, dark, m_footer);
     footer->addWidget(m_footerLinks);
+    connect(m_footerLinks, &FooterLinks::openFailed, this,
+        [this](const QUrl& url) { m_controller.showUnopenedAddress(url); });
     connect(m_headerContent, &HeaderCard::contentChanged, this, &ContentView::relayout);
     connect(m_systemStatus, &SystemStatusCard::contentChanged, this, &ContentView::relayout);
     connect(m_presetLibrary, &PresetLibraryCard::contentChanged, this, &ContentView::relayout);

@@ -24,8 +24,12 @@ FooterLinks::FooterLinks(platform::Workspace& workspace, bool dark, QWidget* par
     // At least 16 after the links keeps them at the leading edge.
     row->addSpacerItem(new QSpacerItem(16, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
     // Only these two fixed addresses are ever opened from here.
-    connect(m_privacy, &QPushButton::clicked, this, [&workspace] { workspace.openUrl(TAVController::privacyPolicyURL()); });
-    connect(m_support, &QPushButton::clicked, this, [&workspace] { workspace.openUrl(TAVController::supportURL()); });
+    const auto open = [this, &workspace](const QUrl& url) {
+        if (!workspace.openUrl(url))
+            emit openFailed(url);
+    };
+    connect(m_privacy, &QPushButton::clicked, this, [open] { open(TAVController::privacyPolicyURL()); });
+    connect(m_support, &QPushButton::clicked, this, [open] { open(TAVController::supportURL()); });
     setDark(dark);
 }
 

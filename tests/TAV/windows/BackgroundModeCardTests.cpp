@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 namespace tav {
@@ -179,6 +180,13 @@ TEST(FooterLinks, TheTwoLinksOpenTheFixedHttpsAddresses)
     EXPECT_EQ(opened, (QList<QUrl>{TAVController::privacyPolicyURL(), TAVController::supportURL()}));
     for (const QUrl& url : opened)
         EXPECT_EQ(url.scheme(), QStringLiteral("https"));
+
+    // Without a browser the failure is reported, never nothing.
+    QSignalSpy failed(&footer, &FooterLinks::openFailed);
+    desktop.workspace().setOpensUrls(false);
+    footer.supportLink()->click();
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_EQ(failed[0][0].toUrl(), TAVController::supportURL());
 }
 
 } // namespace

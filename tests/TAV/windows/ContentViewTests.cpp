@@ -4,6 +4,7 @@
 
 #include "TAV/windows/AlertDialog.h"
 #include "TAV/windows/FolderNameDialog.h"
+#include "TAV/windows/FooterLinks.h"
 #include "TAV/windows/LineLimitedLabel.h"
 #include "TAV/windows/ShortcutWorkspace.h"
 #include "TAV/windows/SurfaceFrame.h"
@@ -284,6 +285,21 @@ TEST_F(ContentViewTest, ClosingTheWindowEndsWhatIsOpenInIt)
     // The sheet's session ended with it, so the engine is not left paused with no window.
     EXPECT_NE(controller->statusMessage(), paused);
     EXPECT_TRUE(controller->listenerActive());
+}
+
+TEST_F(ContentViewTest, ALinkTheDesktopCannotOpenIsReportedOnTheStatusLine)
+{
+    setPermissions(true, true);
+    ContentView& v = shown();
+    desktop.workspace().setOpensUrls(false);
+    v.footerLinks()->privacyPolicyLink()->click();
+    EXPECT_EQ(controller->statusKind(), StatusKind::error);
+    EXPECT_EQ(controller->statusMessage(),
+        QStringLiteral("TAV could not open %1: no web browser is set up on this desktop.")
+            .arg(TAVController::privacyPolicyURL().toDisplayString()));
+    // It passes as an action's failure does.
+    desktop.play(QStringLiteral("4s"));
+    EXPECT_EQ(controller->statusMessage(), listening);
 }
 
 TEST_F(ContentViewTest, AResizeMovesTheSameCardsBetweenTheLayouts)
