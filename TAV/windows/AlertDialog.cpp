@@ -2,16 +2,50 @@
 
 #include "TAV/windows/Theme.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 
 namespace tav {
 
 namespace {
 constexpr int alertWidth = 420;
+constexpr int horizontalMargin = 22;
+} // namespace
+
+QString AlertDialog::breakingLongWords(const QString& text, const QFont& font, int width)
+{
+    const QFontMetricsF metrics(font);
+    QString result;
+    result.reserve(text.size());
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = start;
+        while (end < text.size() && !text.at(end).isSpace())
+            ++end;
+        const QString word = text.mid(start, end - start);
+        if (metrics.horizontalAdvance(word) > width) {
+            // Between grapheme clusters only, so no letter and its marks are parted.
+            QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, word);
+            qsizetype from = 0;
+            for (qsizetype at = graphemes.toNextBoundary(); at > 0; at = graphemes.toNextBoundary()) {
+                if (from > 0)
+                    result += QChar(0x200B); // a zero-width space: a break, nothing drawn
+                result += word.mid(from, at - from);
+                from = at;
+            }
+        } else {
+            result += word;
+        }
+        while (end < text.size() && text.at(end).isSpace())
+            result += text.at(end++);
+        start = end;
+    }
+    return result;
 }
 
 AlertDialog::AlertDialog(ContentAlertContent content, bool dark, QWidget* parent)
@@ -23,14 +57,17 @@ AlertDialog::AlertDialog(ContentAlertContent content, bool dark, QWidget* parent
     setAttribute(Qt::WA_NoSystemBackground);
     // The title bar shows nothing of the alert's data.
     setWindowTitle(QStringLiteral("TAV"));
-    auto* title = new QLabel(m_content.title, this);
+    const int textWidth = alertWidth - 2 * horizontalMargin;
+    const QFont titleFont = theme::font(theme::TextStyle::headline);
+    const QFont messageFont = theme::font(theme::TextStyle::callout);
+    auto* title = new QLabel(breakingLongWords(m_content.title, titleFont, textWidth), this);
     title->setObjectName(QStringLiteral("alertTitle"));
-    theme::styleLabel(*title, theme::font(theme::TextStyle::headline), theme::primaryText(dark));
+    theme::styleLabel(*title, titleFont, theme::primaryText(dark));
     title->setWordWrap(true);
 
-    auto* message = new QLabel(m_content.message, this);
+    auto* message = new QLabel(breakingLongWords(m_content.message, messageFont, textWidth), this);
     message->setObjectName(QStringLiteral("alertMessage"));
-    theme::styleLabel(*message, theme::font(theme::TextStyle::callout), theme::secondaryText(dark));
+    theme::styleLabel(*message, messageFont, theme::secondaryText(dark));
     message->setWordWrap(true);
     message->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
@@ -67,7 +104,7 @@ AlertDialog::AlertDialog(ContentAlertContent content, bool dark, QWidget* parent
     });
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(22, 20, 22, 18);
+    layout->setContentsMargins(horizontalMargin, 20, horizontalMargin, 18);
     layout->setSpacing(0);
     layout->addWidget(title);
     layout->addSpacing(8);

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class QFont;
 class QPushButton;
 
 namespace tav {
@@ -24,6 +25,10 @@ public:
     /// `parent`'s context with the alert and the choice, so a caller can tell a stale alert.
     static AlertDialog* present(ContentAlertContent content, bool dark, QWidget* parent,
         std::function<void(AlertDialog* dialog, Choice choice)> onChosen);
+
+    /// `text` with a break allowed between any two characters of each word wider than `width` in
+    /// `font`, so such a word wraps where it reaches the edge instead of being cut there.
+    static QString breakingLongWords(const QString& text, const QFont& font, int width);
 
     const ContentAlertContent& content() const { return m_content; }
     QPushButton* primaryButton() const { return m_primary; }

@@ -148,6 +148,40 @@ TEST(AlertDialog, ShowsNamesVerbatimAndReportsTheChosenButton)
     }
 }
 
+TEST(AlertDialog, AWordLongerThanTheLineWrapsWhereItReachesTheEdge)
+{
+    const QFont font = QApplication::font();
+    const QString longWord = QString(120, QLatin1Char('W'));
+    const struct {
+        const char* label;
+        QString text;
+        bool broken;
+    } cases[] = {
+        {"short words stay as they are", QStringLiteral("“Work” will be permanently removed."), false},
+        {"a word longer than the line", QStringLiteral("“") + longWord + QStringLiteral("” will go."), true},
+        {"accents stay on their letters", QString(80, QChar(0x00E9)).normalized(QString::NormalizationForm_D), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString shown = AlertDialog::breakingLongWords(c.text, font, 300);
+        EXPECT_EQ(QString(shown).remove(QChar(0x200B)), c.text);
+        EXPECT_EQ(shown.contains(QChar(0x200B)), c.broken);
+        // No break ever parts a letter from its accent.
+        for (qsizetype i = 0; i + 1 < shown.size(); ++i) {
+            if (shown.at(i) == QChar(0x200B))
+                EXPECT_NE(shown.at(i + 1).category(), QChar::Mark_NonSpacing);
+        }
+    }
+
+    QWidget window;
+    window.show();
+    AlertDialog alert(contentAlertContent(ContentAlert::deleteFolder(folderNamed(longWord)), 0), false, &window);
+    alert.open();
+    auto* message = alert.findChild<QLabel*>(QStringLiteral("alertMessage"));
+    EXPECT_LE(message->minimumSizeHint().width(), message->width()) << "a line is wider than the alert";
+    EXPECT_LE(alert.findChild<QLabel*>(QStringLiteral("alertTitle"))->minimumSizeHint().width(), message->width());
+}
+
 TEST(AlertDialog, TheErrorReportHasOnlyOk)
 {
     QWidget window;
