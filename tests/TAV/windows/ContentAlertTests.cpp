@@ -168,8 +168,9 @@ TEST(AlertDialog, AWordLongerThanTheLineWrapsWhereItReachesTheEdge)
         EXPECT_EQ(shown.contains(QChar(0x200B)), c.broken);
         // No break ever parts a letter from its accent.
         for (qsizetype i = 0; i + 1 < shown.size(); ++i) {
-            if (shown.at(i) == QChar(0x200B))
+            if (shown.at(i) == QChar(0x200B)) {
                 EXPECT_NE(shown.at(i + 1).category(), QChar::Mark_NonSpacing);
+            }
         }
     }
 
