@@ -28,7 +28,7 @@ run: configure
 	cmake --build $(BUILD) -j $(JOBS) --target tav
 	$(BUILD)/TAV/tav
 
-# What the main window shows, rendered offscreen into $(BUILD)/screenshots/.
+# What the main window shows, shown and laid out offscreen by the event loop, into $(BUILD)/screenshots/.
 screenshots: build
 	@for scheme in dark light; do \
 	  QT_QPA_PLATFORM=offscreen $(BUILD)/tools/tav_screenshot --scheme $$scheme --starter --drag-marks \
@@ -45,6 +45,11 @@ screenshots: build
 	@for scheme in dark light; do for size in 820x725 1180x800; do \
 	  QT_QPA_PLATFORM=offscreen $(BUILD)/tools/tav_screenshot --scheme $$scheme --size $$size --starter --in-folder \
 	    $(BUILD)/screenshots/main-window-$$size-starter-folder-$$scheme.png || exit 1; done; done
+	@for scheme in dark light; do \
+	  QT_QPA_PLATFORM=offscreen $(BUILD)/tools/tav_screenshot --scheme $$scheme --notice \
+	    $(BUILD)/screenshots/main-window-1180x800-notice-$$scheme.png || exit 1; \
+	  QT_QPA_PLATFORM=offscreen $(BUILD)/tools/tav_screenshot --scheme $$scheme --size 820x725 --starter --in-folder --scrolled \
+	    $(BUILD)/screenshots/main-window-820x725-starter-folder-scrolled-$$scheme.png || exit 1; done
 	@for scheme in dark light; do \
 	  QT_QPA_PLATFORM=offscreen $(BUILD)/tools/tav_screenshot --scheme $$scheme --shortcuts 2000 \
 	    $(BUILD)/screenshots/main-window-2000-middle-$$scheme.png || exit 1; done

@@ -1,8 +1,8 @@
 // Renders the main window, as the application opens it, or one of its sheets and
 // alerts into a PNG file so anyone can look at what TAV shows without a display:
 //   QT_QPA_PLATFORM=offscreen tav_screenshot [--scheme dark|light] [--view VIEW]
-//       [--size WIDTHxHEIGHT] [--starter] [--in-folder] [--state STATE] [--shortcuts N] [--drag-marks]
-//       OUTPUT.png
+//       [--size WIDTHxHEIGHT] [--starter] [--in-folder] [--scrolled] [--notice] [--state STATE]
+//       [--shortcuts N] [--drag-marks] OUTPUT.png
 // VIEW is main-window (the default), folder-name-sheet, delete-folder-alert,
 // preset-manager-empty, preset-manager (several presets, the list scrolled), preset-error-alert,
 // recorder-states (the recorder controls in their states), or one card on the
@@ -11,9 +11,12 @@
 // enabled, approval, error); the
 // scheme (default light) is the one everything is drawn in; the size is the main
 // window's (default 1180x800); --starter applies the Starter preset first; --in-folder opens
-// the first folder; --shortcuts N starts with N mixed shortcuts and scrolls the page to its
-// middle.
-// It runs on fresh temporary data and configuration directories, never the user's.
+// the first folder; --scrolled scrolls the page half way; --notice starts with a damaged
+// shortcut file, so the storage notice shows; --shortcuts N starts with N mixed shortcuts and
+// scrolls the page to its middle.
+// Every picture is of a window shown and laid out by the event loop, in the application palette
+// of its scheme, as a desktop in that scheme shows it. It runs on fresh temporary data and
+// configuration directories, never the user's.
 
 #include "EditorScenes.h"
 #include "RecorderStrip.h"
@@ -40,6 +43,10 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPalette>
+#include <QScreen>
+#include <QStyle>
+#include <QWindow>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -53,6 +60,81 @@ class NoPrivacySettings final : public tav::platform::PrivacySettings {
 public:
     void openPane(tav::platform::PrivacySettingsPane) override {}
 };
+
+constexpr const char* usage = "usage: tav_screenshot [--scheme dark|light] [--view VIEW] [--size WIDTHxHEIGHT]\n"
+                              "    [--starter] [--in-folder] [--scrolled] [--notice] [--state STATE] [--shortcuts N]\n"
+                              "    [--drag-marks] OUTPUT.png\n";
+
+/// The palette a desktop in the scheme gives its applications.
+QPalette schemePalette(bool dark)
+{
+    if (!dark)
+        return QApplication::style()->standardPalette();
+    QPalette palette;
+    const QColor window(0x2b, 0x2d, 0x33), base(0x1f, 0x21, 0x26), text(0xee, 0xf0, 0xf4);
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::AlternateBase, window);
+    palette.setColor(QPalette::ToolTipBase, base);
+    palette.setColor(QPalette::ToolTipText, text);
+    palette.setColor(QPalette::PlaceholderText, QColor(0x8a, 0x8f, 0x99));
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::Button, window);
+    palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::BrightText, Qt::white);
+    palette.setColor(QPalette::Highlight, QColor(0x2f, 0x7d, 0xf6));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::Link, QColor(0x5a, 0x9b, 0xff));
+    palette.setColor(QPalette::Light, window.lighter(150));
+    palette.setColor(QPalette::Midlight, window.lighter(125));
+    palette.setColor(QPalette::Mid, window.darker(120));
+    palette.setColor(QPalette::Dark, window.darker(150));
+    palette.setColor(QPalette::Shadow, Qt::black);
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, QColor(0x7a, 0x7e, 0x88));
+    return palette;
+}
+
+/// Lets the event loop show, lay out and paint what is on screen, as it does between frames.
+void settle()
+{
+    for (int round = 0; round < 4; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+/// What the screen shows of `widget`'s window: the event loop's own painting, not a fresh render.
+QImage shownImage(QWidget& widget)
+{
+    QWidget& window = *widget.window();
+    if (!window.isVisible())
+        window.show();
+    settle();
+    if (QWindow* handle = window.windowHandle(); handle && handle->screen()) {
+        QPixmap shot = handle->screen()->grabWindow(window.winId());
+        if (!shot.isNull()) {
+            if (&widget != &window)
+                shot = shot.copy(QRect(widget.mapTo(&window, QPoint(0, 0)) * shot.devicePixelRatio(),
+                    widget.size() * shot.devicePixelRatio()));
+            return shot.toImage();
+        }
+    }
+    return widget.grab().toImage();
+}
+
+/// Writes the picture and names the file; false when it could not.
+bool save(const QImage& image, const QString& output)
+{
+    QDir().mkpath(QFileInfo(output).absolutePath());
+    if (!image.save(output, "PNG")) {
+        std::fprintf(stderr, "tav_screenshot: could not write %s\n", qPrintable(output));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(QFileInfo(output).absoluteFilePath()));
+    return true;
+}
 
 /// A data file for the storage states, written before the controller loads.
 void writeDataFile(const QString& name, const QByteArray& bytes)
@@ -105,18 +187,12 @@ int renderCard(const QString& view, const QString& state, bool dark, const QStri
         application.launchAtLogin()->setEnabled(true);
     content->setDark(dark);
     application.mainWindow()->resize(1180, 800);
+    application.mainWindow()->show();
     desktop.settle();
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
+    settle();
     QWidget* card = view == QLatin1String("status-card") ? static_cast<QWidget*>(content->statusCard())
                                                          : static_cast<QWidget*>(content->backgroundModeCard());
-    QDir().mkpath(QFileInfo(output).absolutePath());
-    if (!card->grab().save(output, "PNG")) {
-        std::fprintf(stderr, "tav_screenshot: could not write %s\n", qPrintable(output));
-        return 1;
-    }
-    std::printf("%s\n", qPrintable(QFileInfo(output).absoluteFilePath()));
-    return 0;
+    return save(shownImage(*card), output) ? 0 : 1;
 }
 
 } // namespace
@@ -130,62 +206,85 @@ int main(int argc, char** argv)
         qputenv(name, (home.path() + QLatin1Char('/') + QLatin1String(name)).toLocal8Bit());
 
     QApplication app(argc, argv);
-    QString output = QStringLiteral("main-window.png");
+    QString output;
     QString view = QStringLiteral("main-window");
     bool dark = false;
     bool starter = false;
     // Opens the first folder, to show its shortcut rows.
     bool inFolder = false;
+    // Scrolls the page half way, as a user does with the wheel.
+    bool scrolled = false;
+    // Starts with a damaged shortcut file, so the page opens with the storage notice.
+    bool notice = false;
     // Shows the drag marks of a drag in progress, set directly (a drag itself needs a pointer).
     bool dragMarks = false;
     QString state;
     int shortcutCount = 0;
     QSize size(1180, 800);
     const QStringList arguments = app.arguments();
+    const auto refuse = [](const QString& why) {
+        std::fprintf(stderr, "tav_screenshot: %s\n%s", qPrintable(why), usage);
+        return 2;
+    };
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
+        const bool takesValue = argument == QLatin1String("--size") || argument == QLatin1String("--shortcuts")
+            || argument == QLatin1String("--state") || argument == QLatin1String("--scheme")
+            || argument == QLatin1String("--view");
+        if (takesValue && i + 1 >= arguments.size())
+            return refuse(argument + QStringLiteral(" needs a value"));
         if (argument == QLatin1String("--starter")) {
             starter = true;
         } else if (argument == QLatin1String("--in-folder")) {
             inFolder = true;
+        } else if (argument == QLatin1String("--scrolled")) {
+            scrolled = true;
+        } else if (argument == QLatin1String("--notice")) {
+            notice = true;
         } else if (argument == QLatin1String("--drag-marks")) {
             dragMarks = true;
-        } else if (argument == QLatin1String("--size") && i + 1 < arguments.size()) {
+        } else if (argument == QLatin1String("--size")) {
             const QStringList parts = arguments[++i].split(QLatin1Char('x'));
             bool widthOk = false;
             bool heightOk = false;
             if (parts.size() == 2)
                 size = QSize(parts[0].toInt(&widthOk), parts[1].toInt(&heightOk));
-            if (!widthOk || !heightOk || size.width() <= 0 || size.height() <= 0) {
-                std::fprintf(
-                    stderr, "tav_screenshot: the size is WIDTHxHEIGHT, not %s\n", qPrintable(arguments[i]));
-                return 2;
-            }
-        } else if (argument == QLatin1String("--shortcuts") && i + 1 < arguments.size()) {
-            shortcutCount = qBound(0, arguments[++i].toInt(), 5000);
-        } else if (argument == QLatin1String("--state") && i + 1 < arguments.size()) {
+            if (!widthOk || !heightOk || size.width() <= 0 || size.height() <= 0)
+                return refuse(QStringLiteral("the size is WIDTHxHEIGHT, not ") + arguments[i]);
+        } else if (argument == QLatin1String("--shortcuts")) {
+            bool ok = false;
+            shortcutCount = arguments[++i].toInt(&ok);
+            if (!ok || shortcutCount < 0 || shortcutCount > 5000)
+                return refuse(QStringLiteral("the shortcut count is 0 to 5000, not ") + arguments[i]);
+        } else if (argument == QLatin1String("--state")) {
             state = arguments[++i];
-        } else if ((argument == QLatin1String("--scheme") || argument == QLatin1String("--view"))
-            && i + 1 < arguments.size()) {
+        } else if (argument == QLatin1String("--view")) {
+            view = arguments[++i];
+        } else if (argument == QLatin1String("--scheme")) {
             const QString value = arguments[++i];
-            if (argument == QLatin1String("--view")) {
-                view = value;
-            } else if (value == QLatin1String("dark") || value == QLatin1String("light")) {
-                dark = value == QLatin1String("dark");
-            } else {
-                std::fprintf(stderr, "tav_screenshot: the scheme is dark or light, not %s\n", qPrintable(value));
-                return 2;
-            }
+            if (value != QLatin1String("dark") && value != QLatin1String("light"))
+                return refuse(QStringLiteral("the scheme is dark or light, not ") + value);
+            dark = value == QLatin1String("dark");
+        } else if (argument.startsWith(QLatin1String("-"))) {
+            return refuse(QStringLiteral("no option ") + argument);
+        } else if (!output.isEmpty()) {
+            return refuse(QStringLiteral("one output file, not ") + output + QStringLiteral(" and ") + argument);
         } else {
             output = argument;
         }
     }
+    if (output.isEmpty())
+        return refuse(QStringLiteral("no output file"));
+    // What a desktop in the scheme hands every application, menus and fields included.
+    QApplication::setPalette(schemePalette(dark));
 
     if (view == QLatin1String("status-card") || view == QLatin1String("login-card"))
         return renderCard(view, state, dark, output);
 
     if (shortcutCount > 0)
         tav::ShortcutStore().save(tav::test::mixedShortcuts(shortcutCount));
+    if (notice)
+        writeDataFile(QStringLiteral("shortcuts.json"), "not json");
     // Links and folders are not opened from here.
     tav::platform::LinuxDesktop desktop([](const QUrl&) { return false; });
     tav::TavimoApp application(desktop.platform(), desktop.loginItems(), desktop.privacySettings(),
@@ -224,14 +323,13 @@ int main(int argc, char** argv)
         });
     }
     window->resize(size);
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-    if (shortcutCount > 0) {
+    window->show();
+    settle();
+    if (shortcutCount > 0 || scrolled) {
         if (auto* page = window->findChild<QScrollArea*>()) {
             QScrollBar* bar = page->verticalScrollBar();
             bar->setValue((bar->minimum() + bar->maximum()) / 2);
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents();
+            settle();
         }
     }
     // The sheets and alerts open over the main window, as they do in the application.
@@ -278,15 +376,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "tav_screenshot: no view named %s\n", qPrintable(view));
             return 2;
         }
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-        QDir().mkpath(QFileInfo(output).absolutePath());
-        if (!shownSheet->grab().save(output, "PNG")) {
-            std::fprintf(stderr, "tav_screenshot: could not write %s\n", qPrintable(output));
-            return 1;
-        }
-        std::printf("%s\n", qPrintable(QFileInfo(output).absoluteFilePath()));
-        return 0;
+        return save(shownImage(*shownSheet), output) ? 0 : 1;
     } else if (view == QLatin1String("recorder-states")) {
         recorderStrip = tav::tools::makeRecorderStrip(dark);
     } else if (view == QLatin1String("drag-previews")) {
@@ -324,16 +414,8 @@ int main(int argc, char** argv)
     QWidget* shown = recorderStrip ? recorderStrip.get() : window;
     if (dialog) {
         dialog->open();
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
+        settle();
         shown = dialog.get();
     }
-
-    QDir().mkpath(QFileInfo(output).absolutePath());
-    if (!shown->grab().save(output, "PNG")) {
-        std::fprintf(stderr, "tav_screenshot: could not write %s\n", qPrintable(output));
-        return 1;
-    }
-    std::printf("%s\n", qPrintable(QFileInfo(output).absoluteFilePath()));
-    return 0;
+    return save(shownImage(*shown), output) ? 0 : 1;
 }
