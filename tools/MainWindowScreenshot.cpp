@@ -4,7 +4,8 @@
 //       [--size WIDTHxHEIGHT] [--starter] [--in-folder] [--scrolled] [--notice] [--state STATE]
 //       [--shortcuts N] [--drag-marks] OUTPUT.png
 // VIEW is main-window (the default), folder-name-sheet, delete-folder-alert,
-// preset-manager-empty, preset-manager (several presets, the list scrolled), preset-error-alert,
+// preset-manager-empty, preset-manager-one (one saved preset), preset-manager (several presets,
+// the list scrolled), preset-error-alert,
 // recorder-states (the recorder controls in their states), or one card on the
 // virtual desktop in the state STATE (--state): status-card (listening, paused,
 // access-required, storage-warning, storage-error) or login-card (disabled,
@@ -350,7 +351,9 @@ int main(int argc, char** argv)
     } else if (view.startsWith(QLatin1String("preset-"))) {
         // The sheet as "Manage Presets…" opens it; the rows are saved from the Starter layout.
         tav::TAVController& controller = *application.controller();
-        if (view != QLatin1String("preset-manager-empty")) {
+        if (view == QLatin1String("preset-manager-one")) {
+            controller.applyPreset(tav::PresetOption::starter());
+        } else if (view != QLatin1String("preset-manager-empty")) {
             controller.applyPreset(tav::PresetOption::starter());
             for (const QString& name : {QStringLiteral("<b>R&D</b> layout"), QStringLiteral("Work"),
                      QStringLiteral("Gaming"), QStringLiteral("Writing"), QStringLiteral("Video editing")})
@@ -363,6 +366,13 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "tav_screenshot: the preset manager did not open\n");
             return 1;
         }
+        if (view == QLatin1String("preset-manager-one")) {
+            // Saved from the open sheet, as a user saves the first one.
+            settle();
+            sheet->nameField()->setText(QStringLiteral("Work"));
+            sheet->saveCurrentLayout();
+            settle();
+        }
         sheet->list()->verticalScrollBar()->setValue(sheet->list()->verticalScrollBar()->maximum());
         QWidget* shownSheet = sheet;
         if (view == QLatin1String("preset-error-alert")) {
@@ -372,7 +382,8 @@ int main(int argc, char** argv)
             QCoreApplication::processEvents();
             if (sheet->alertDialog())
                 shownSheet = sheet->alertDialog();
-        } else if (view != QLatin1String("preset-manager") && view != QLatin1String("preset-manager-empty")) {
+        } else if (view != QLatin1String("preset-manager") && view != QLatin1String("preset-manager-empty")
+            && view != QLatin1String("preset-manager-one")) {
             std::fprintf(stderr, "tav_screenshot: no view named %s\n", qPrintable(view));
             return 2;
         }

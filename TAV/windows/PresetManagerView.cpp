@@ -10,6 +10,7 @@
 #include "TAV/windows/Theme.h"
 #include "platform/Scheduler.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -297,6 +298,10 @@ void PresetManagerView::showPresets()
 void PresetManagerView::fitHeight()
 {
     QLayout* l = layout();
+    // A part shown or hidden a moment ago reaches the cards' layouts only with their next layout
+    // request; until then they answer sizes from before, and the sheet would keep the empty
+    // state's room, stretching the header over it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     l->activate();
     const int height = l->hasHeightForWidth() ? l->totalHeightForWidth(sheetWidth) : l->totalSizeHint().height();
     setFixedSize(sheetWidth, height);
@@ -433,8 +438,9 @@ QWidget* PresetManagerView::makeSavedPresetsCard()
                                .arg(withOpacity(accent, m_dark ? 0.16 : 0.12).name(QColor::HexArgb))
                                .arg(badgeHeight / 2));
     auto* headerRow = new QHBoxLayout;
-    headerRow->addLayout(titles);
-    headerRow->addStretch(1);
+    // The titles take every width the badge leaves: wrapping labels measured at a narrower
+    // guess would be given the height of many lines.
+    headerRow->addLayout(titles, 1);
     headerRow->addWidget(m_badge, 0, Qt::AlignVCenter);
 
     m_list = new QScrollArea(card);

@@ -294,6 +294,19 @@ protected:
     std::unique_ptr<PresetManagerView> m_sheet;
 };
 
+TEST_F(PresetManagerSheet, TheSheetFitsItsContentAfterTheFirstPresetIsSaved)
+{
+    shown({namedFolder("Work", 0)}, {keyShortcut(1, "Copy")});
+    PresetManagerView& s = sheet();
+    s.nameField()->setText(QStringLiteral("Work"));
+    s.saveCurrentLayout();
+    ASSERT_EQ(rowNames(), QStringList{"Work"});
+    const int afterSaving = s.height();
+    // A sheet opened over that one preset has what it needs and no more.
+    m_sheet.reset();
+    EXPECT_EQ(sheet().height(), afterSaving) << "the sheet kept the empty state's room";
+}
+
 TEST_F(PresetManagerSheet, SavesExportsDeletesImportsAndApplies)
 {
     shown({namedFolder("Work", 0)}, {keyShortcut(1, "Copy"), keyShortcut(2, "Paste")});
