@@ -39,7 +39,7 @@ screenshots: build
 	  QT_QPA_PLATFORM=offscreen $(BUILD)/tools/tav_screenshot --scheme $$scheme --size $$size \
 	    $$([ $$layout = starter ] && echo --starter) \
 	    $(BUILD)/screenshots/main-window-$$size-$$layout-$$scheme.png || exit 1; done; done; done
-	@for scheme in dark light; do for view in folder-name-sheet delete-folder-alert preset-manager-empty preset-manager-one preset-manager preset-error-alert drag-previews recorder-states editor-new editor-chord editor-hold editor-hyper editor-apps editor-conflict; do \
+	@for scheme in dark light; do for view in folder-name-sheet delete-folder-alert preset-manager-empty preset-manager-one preset-manager preset-error-alert help-panel drag-previews recorder-states editor-new editor-chord editor-hold editor-hyper editor-apps editor-conflict; do \
 	  QT_QPA_PLATFORM=offscreen $(BUILD)/tools/tav_screenshot --scheme $$scheme --view $$view \
 	    $(BUILD)/screenshots/$$view-$$scheme.png || exit 1; done; done
 	@for scheme in dark light; do for size in 820x725 1180x800; do \

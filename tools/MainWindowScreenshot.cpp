@@ -6,7 +6,7 @@
 // VIEW is main-window (the default), folder-name-sheet, delete-folder-alert,
 // preset-manager-empty, preset-manager-one (one saved preset), preset-manager (several presets,
 // the list scrolled), preset-error-alert,
-// recorder-states (the recorder controls in their states), or one card on the
+// help-panel, recorder-states (the recorder controls in their states), or one card on the
 // virtual desktop in the state STATE (--state): status-card (listening, paused,
 // access-required, storage-warning, storage-error) or login-card (disabled,
 // enabled, approval, error); the
@@ -23,6 +23,7 @@
 #include "RecorderStrip.h"
 #include "TAV/controller/LaunchAtLoginManager.h"
 #include "TAV/controller/TAVController.h"
+#include "TAV/shell/HelpPanel.h"
 #include "TAV/shell/TavimoApp.h"
 #include "TAV/storage/ShortcutFolderStore.h"
 #include "TAV/storage/ShortcutStore.h"
@@ -388,6 +389,8 @@ int main(int argc, char** argv)
             return 2;
         }
         return save(shownImage(*shownSheet), output) ? 0 : 1;
+    } else if (view == QLatin1String("help-panel")) {
+        dialog = std::make_unique<tav::HelpPanel>(window, dark);
     } else if (view == QLatin1String("recorder-states")) {
         recorderStrip = tav::tools::makeRecorderStrip(dark);
     } else if (view == QLatin1String("drag-previews")) {

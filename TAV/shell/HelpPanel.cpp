@@ -1,6 +1,10 @@
 #include "TAV/shell/HelpPanel.h"
 
+#include "TAV/windows/Theme.h"
+
 #include <QApplication>
+#include <QIcon>
+#include <QPainter>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -17,8 +21,9 @@ QString HelpPanel::supportText()
         + QLatin1String(supportEmailAddress) + QLatin1Char('.');
 }
 
-HelpPanel::HelpPanel(QWidget* parent)
+HelpPanel::HelpPanel(QWidget* parent, bool dark)
     : QDialog(parent)
+    , m_dark(dark)
 {
     // A title-less panel without window buttons; it is moved by its background instead.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint);
@@ -26,13 +31,15 @@ HelpPanel::HelpPanel(QWidget* parent)
 
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(12);
-    layout->setContentsMargins(24, 24, 24, 0);
+    // No title bar lies over the top here, so the bottom gets the margin the alerts have instead.
+    layout->setContentsMargins(24, 24, 24, 20);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     auto* icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("icon"));
     icon->setFixedSize(iconSize, iconSize);
-    icon->setPixmap(QApplication::windowIcon().pixmap(iconSize, iconSize));
+    // TAV's own artwork, at the screen's pixel ratio: the application sets no window icon.
+    icon->setPixmap(QIcon(QStringLiteral(":/TAV/Logo.svg")).pixmap(QSize(iconSize, iconSize), devicePixelRatioF()));
     icon->setAlignment(Qt::AlignCenter);
     layout->addWidget(icon, 0, Qt::AlignHCenter);
 
@@ -41,33 +48,43 @@ HelpPanel::HelpPanel(QWidget* parent)
     QFont titleFont = title->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
     titleFont.setBold(true);
-    title->setFont(titleFont);
+    theme::styleLabel(*title, titleFont, theme::primaryText(dark));
     layout->addWidget(title, 0, Qt::AlignLeft);
 
     auto* support = new QLabel(supportText(), this);
     support->setObjectName(QStringLiteral("support"));
+    theme::styleLabel(*support, theme::font(theme::TextStyle::body), theme::secondaryText(dark));
     support->setWordWrap(true);
     // The text's width fixes the panel's: 430 points with the margins at either side.
     support->setFixedWidth(panelWidth - 2 * 24);
     layout->addWidget(support, 0, Qt::AlignLeft);
 
     m_okButton = new QPushButton(okButtonText(), this);
+    theme::styleButton(*m_okButton, theme::ButtonRole::prominent, dark);
     m_okButton->setDefault(true);
     m_okButton->setAutoDefault(true);
     connect(m_okButton, &QPushButton::clicked, this, &HelpPanel::dismiss);
     layout->addWidget(m_okButton, 0, Qt::AlignHCenter);
 }
 
-void HelpPanel::run()
+HelpPanel* HelpPanel::present(bool dark)
 {
-    HelpPanel panel;
-    panel.adjustSize();
+    auto* panel = new HelpPanel(nullptr, dark);
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    panel->adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = panel.frameGeometry();
+        QRect frame = panel->frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());
-        panel.move(frame.topLeft());
+        panel->move(frame.topLeft());
     }
-    panel.exec();
+    panel->open();
+    return panel;
+}
+
+void HelpPanel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), theme::themeBackground(m_dark, QRectF(rect())));
 }
 
 void HelpPanel::mousePressEvent(QMouseEvent* event)

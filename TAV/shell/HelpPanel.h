@@ -22,21 +22,25 @@ public:
     static QString supportText();
     static QString okButtonText() { return QStringLiteral("OK"); }
 
-    explicit HelpPanel(QWidget* parent = nullptr);
+    /// Drawn on the theme's background in the dark or the light scheme, as every surface of TAV.
+    explicit HelpPanel(QWidget* parent = nullptr, bool dark = false);
 
     QPushButton* okButton() const { return m_okButton; }
 
     /// Ends the panel (the "OK" button, Return and Escape).
     void dismiss() { accept(); }
 
-    /// Shows a new panel centred on the screen and blocks the application until it closes.
-    static void run();
+    /// Opens a new panel centred on the screen that blocks the rest of the application until it
+    /// closes, and deletes itself then; the event loop goes on as it is.
+    static HelpPanel* present(bool dark);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     QPushButton* m_okButton = nullptr;
+    bool m_dark = false;
 };
 
 } // namespace tav

@@ -188,7 +188,7 @@ void TavimoApp::listenForReopen(SingleInstance& instance)
 void TavimoApp::showHelpPanel()
 {
     m_coordinator.prepareForHelpPanel();
-    HelpPanel::run();
+    HelpPanel::present(m_dark);
 }
 
 void TavimoApp::openMainWindow()

@@ -1,4 +1,5 @@
 #include "TAV/shell/HelpPanel.h"
+#include "TAV/windows/Theme.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -21,11 +22,28 @@ TEST(HelpPanel, ShowsItsTextsWithOkAsTheDefault)
     EXPECT_EQ(support->text(), HelpPanel::supportText());
     EXPECT_TRUE(support->wordWrap());
     EXPECT_EQ(panel.findChild<QLabel*>(QStringLiteral("icon"))->size(), QSize(64, 64));
+    EXPECT_FALSE(panel.findChild<QLabel*>(QStringLiteral("icon"))->pixmap().isNull())
+        << "the icon's place is an empty band";
     EXPECT_EQ(panel.okButton()->text(), QStringLiteral("OK"));
     EXPECT_TRUE(panel.okButton()->isDefault());
     EXPECT_EQ(panel.width(), 430);
     EXPECT_TRUE(panel.isModal());
     EXPECT_FALSE(panel.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+}
+
+TEST(HelpPanel, IsDrawnOnTheThemesBackgroundInEitherScheme)
+{
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        HelpPanel panel(nullptr, dark);
+        panel.adjustSize();
+        const QImage image = panel.grab().toImage();
+        const QColor corner = image.pixelColor(2, 2);
+        const QColor expected = theme::themeBackground(dark, QRectF(panel.rect())).stops().first().second;
+        EXPECT_LT(std::abs(corner.lightness() - expected.lightness()), 24);
+        EXPECT_EQ(panel.findChild<QLabel*>(QStringLiteral("title"))->palette().color(QPalette::WindowText),
+            theme::primaryText(dark));
+    }
 }
 
 TEST(HelpPanel, EscapeReturnAndOkCloseIt)
