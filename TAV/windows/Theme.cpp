@@ -7,6 +7,8 @@
 #include <QTextDocument>
 #include <QToolButton>
 
+#include <cmath>
+
 namespace tav::theme {
 
 QColor rgb(qreal red, qreal green, qreal blue, qreal opacity)
@@ -180,17 +182,41 @@ QString css(const QColor& color)
 
 } // namespace
 
+QColor buttonFace(ButtonRole role, bool dark)
+{
+    if (role == ButtonRole::prominent)
+        return systemAccent(dark);
+    return dark ? QColor::fromRgbF(1, 1, 1, 0.10f) : QColor::fromRgbF(1, 1, 1, 0.92f);
+}
+
+QColor buttonFocusRing(ButtonRole role, bool dark)
+{
+    // The accent ring of the plain buttons would vanish on the accent-filled face; that one is
+    // ringed in the text colour instead, which stands out from both the face and the card.
+    return role == ButtonRole::prominent ? primaryText(dark) : systemAccent(dark);
+}
+
+qreal contrastRatio(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](qreal v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const qreal la = luminance(a);
+    const qreal lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 void styleButton(QPushButton& button, ButtonRole role, bool dark)
 {
     button.setFont(font(TextStyle::body, role == ButtonRole::prominent ? QFont::DemiBold : QFont::Normal));
     button.setMinimumHeight(28);
     button.setCursor(Qt::PointingHandCursor);
-    QColor face = dark ? QColor::fromRgbF(1, 1, 1, 0.10f) : QColor::fromRgbF(1, 1, 1, 0.92f);
+    QColor face = buttonFace(role, dark);
     QColor border = dark ? QColor::fromRgbF(1, 1, 1, 0.16f) : QColor::fromRgbF(0.48f, 0.57f, 0.75f, 0.45f);
     QColor text = role == ButtonRole::destructive ? systemRed(dark) : primaryText(dark);
     QColor pressed = dark ? QColor::fromRgbF(1, 1, 1, 0.18f) : QColor::fromRgbF(0.85f, 0.89f, 0.97f, 1);
     if (role == ButtonRole::prominent) {
-        face = systemAccent(dark);
         border = face.darker(110);
         text = Qt::white;
         pressed = face.darker(115);
@@ -199,13 +225,15 @@ void styleButton(QPushButton& button, ButtonRole role, bool dark)
     disabledText.setAlphaF(0.4f);
     QColor disabledFace = face;
     disabledFace.setAlphaF(face.alphaF() * 0.45f);
+    // The focus ring is a pixel wider than the border; the padding gives that pixel back, so the
+    // button keeps its size.
     button.setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: 7px;"
                                         " color: %3; padding: 4px 16px; }"
                                         "QPushButton:pressed { background: %4; }"
-                                        "QPushButton:focus { border: 1px solid %6; }"
+                                        "QPushButton:focus { border: 2px solid %6; padding: 3px 15px; }"
                                         "QPushButton:disabled { background: %5; color: %7; border-color: %5; }")
                              .arg(css(face), css(border), css(text), css(pressed), css(disabledFace),
-                                 css(systemAccent(dark)), css(disabledText)));
+                                 css(buttonFocusRing(role, dark)), css(disabledText)));
 }
 
 void styleLinkButton(QPushButton& button, bool dark)

@@ -67,6 +67,12 @@ QFont eyebrowFont(qreal tracking);
 enum class ButtonRole { plain, prominent, destructive };
 /// Gives the button the theme's face for `role`, the body font and a height of 28.
 void styleButton(QPushButton& button, ButtonRole role, bool dark);
+/// The face of a button of `role`, and the two-pixel ring it wears while it has the keyboard
+/// focus: a colour that stands out from that face and from the card around it.
+QColor buttonFace(ButtonRole role, bool dark);
+QColor buttonFocusRing(ButtonRole role, bool dark);
+/// The WCAG contrast ratio of two opaque colours, 1 (none) to 21.
+qreal contrastRatio(const QColor& a, const QColor& b);
 /// The rounded-border text field of the sheets: its face, outline, focus ring and text colours.
 void styleTextField(QLineEdit& field, bool dark);
 /// A button drawn as a link: the accent colour in the caption font, no face.

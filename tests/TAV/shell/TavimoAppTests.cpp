@@ -155,15 +155,13 @@ TEST(TavimoApp, HelpEndsASilentLaunchAndKeepsThePresence)
     runMainQueue();
     ASSERT_TRUE(app.coordinator().shouldSuppressInitialWindow());
 
-    bool panelShown = false;
-    QTimer::singleShot(0, &app, [&] {
-        if (QWidget* panel = QApplication::activeModalWidget()) {
-            panelShown = true;
-            panel->close();
-        }
-    });
     app.showHelpPanel();
+    // The panel is up and blocks the application, and no event loop of its own runs meanwhile.
+    QWidget* panel = QApplication::activeModalWidget();
+    const bool panelShown = panel && panel->isVisible();
     EXPECT_TRUE(panelShown);
+    if (panel)
+        panel->close();
     EXPECT_FALSE(app.coordinator().shouldSuppressInitialWindow());
     EXPECT_TRUE(app.coordinator().userRequestedWindow());
     EXPECT_EQ(app.presence().activationPolicy(), ActivationPolicy::regular);
