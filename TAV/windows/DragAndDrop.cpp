@@ -73,6 +73,15 @@ std::optional<InsertionEdge> insertionEdge(const std::optional<QUuid>& target, c
 
 } // namespace
 
+QRectF insertionCapsuleRect(const QRectF& card, InsertionEdge edge)
+{
+    constexpr qreal height = 3;
+    constexpr qreal inset = 5;
+    constexpr qreal offset = 6;
+    const qreal top = edge == InsertionEdge::top ? card.top() - offset : card.bottom() + offset - height;
+    return QRectF(card.left() + inset, top, card.width() - 2 * inset, height);
+}
+
 std::optional<InsertionEdge> shortcutInsertionEdge(
     const ContentViewState& state, const QUuid& id, const QList<QUuid>& list)
 {

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QPointF>
 #include <QString>
+#include <QRectF>
 #include <QUuid>
 
 #include <functional>
@@ -60,6 +61,10 @@ std::optional<InsertionEdge> shortcutInsertionEdge(
 /// The same for folder row `id` in the published folder order.
 std::optional<InsertionEdge> folderInsertionEdge(
     const ContentViewState& state, const QUuid& id, const QList<QUuid>& folderIDs);
+
+/// The insertion capsule at `edge` of a row's `card`: 3 high and inset 5 at either side, moved 6
+/// out of the card's edge, so it sits in the gap between two rows.
+QRectF insertionCapsuleRect(const QRectF& card, InsertionEdge edge);
 
 /// Which of our drag types a drag carries.
 struct DragKinds {

@@ -27,7 +27,8 @@ WorkspaceListView::WorkspaceListView(WorkspaceListModel& model, QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setViewportMargins(0, verticalPadding, 0, verticalPadding);
+    // The room below the last card is the viewport's own, for that card's capsule to be drawn in.
+    setViewportMargins(0, topPadding, 0, 0);
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -73,8 +74,8 @@ int WorkspaceListView::contentHeight() const
 {
     const int rows = m_model.rowCount();
     if (rows <= 0)
-        return 2 * verticalPadding;
-    int height = 2 * verticalPadding + rows * rowSpacing - rowSpacing;
+        return topPadding + bottomPadding;
+    int height = topPadding + bottomPadding + rows * rowSpacing - rowSpacing;
     for (int i = 0; i < rows; ++i)
         height += cardHeight(i);
     return height;

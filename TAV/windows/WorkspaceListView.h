@@ -22,8 +22,10 @@ class WorkspaceListView : public QListView {
 public:
     /// The gap that separates a row from the next.
     static constexpr int rowSpacing = 9;
-    /// Above the first row and below the last.
-    static constexpr int verticalPadding = 1;
+    /// Above the first row, and below the last: that one leaves room for the insertion capsule
+    /// under the last card, as the gap between two rows does.
+    static constexpr int topPadding = 1;
+    static constexpr int bottomPadding = 6;
 
     explicit WorkspaceListView(WorkspaceListModel& model, QWidget* parent = nullptr);
 

@@ -197,18 +197,12 @@ void paintFolder(QPainter& p, const WorkspaceListModel::Row& row, const QRectF& 
 // Where a dragged item lands: an accent capsule in the middle of the gap above or below the card.
 // Above the first row and below the last there is no gap inside the list, so the capsule keeps to
 // the list's own area (`visible`) and lies on the card's edge instead of being cut off.
-void paintInsertionCapsule(
-    QPainter& p, const QRectF& card, InsertionEdge edge, bool dark, const QRectF& visible)
+void paintInsertionCapsule(QPainter& p, const QRectF& card, InsertionEdge edge, bool dark)
 {
-    constexpr qreal height = 3;
-    constexpr qreal inset = 5;
-    const qreal wanted = edge == InsertionEdge::top ? card.top() - WorkspaceListView::rowSpacing / 2.0
-                                                    : card.bottom() + WorkspaceListView::rowSpacing / 2.0;
-    const qreal centre = std::clamp(wanted, visible.top() + height / 2, visible.bottom() - height / 2);
-    const QRectF capsule(card.left() + inset, centre - height / 2, card.width() - 2 * inset, height);
+    const QRectF capsule = insertionCapsuleRect(card, edge);
     p.setPen(Qt::NoPen);
     p.setBrush(theme::systemAccent(dark));
-    p.drawRoundedRect(capsule, height / 2, height / 2);
+    p.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
 }
 
 } // namespace
@@ -239,7 +233,7 @@ void WorkspaceRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     if (const std::optional<InsertionMark>& mark = m_view.insertionMark(); mark && mark->id == row.row.id) {
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        paintInsertionCapsule(*painter, item, mark->edge, m_view.isDark(), QRectF(m_view.viewport()->rect()));
+        paintInsertionCapsule(*painter, item, mark->edge, m_view.isDark());
         painter->restore();
     }
 }

@@ -84,6 +84,13 @@ TEST(DragAndDrop, InsertionEdges)
     }
 }
 
+TEST(DragAndDrop, TheInsertionCapsuleSitsSixOutsideTheCardsEdge)
+{
+    const QRectF card(10, 100, 600, 64);
+    EXPECT_EQ(insertionCapsuleRect(card, InsertionEdge::top), QRectF(15, 94, 590, 3));
+    EXPECT_EQ(insertionCapsuleRect(card, InsertionEdge::bottom), QRectF(15, 167, 590, 3));
+}
+
 // What the fake controller answered and was asked to do.
 struct FakeController {
     bool canMoveShortcut = true;

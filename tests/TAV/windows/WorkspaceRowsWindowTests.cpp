@@ -35,6 +35,17 @@ protected:
     }
 };
 
+TEST_F(WorkspaceRowsWindowTest, TheCapsuleUnderTheLastRowHasRoomBelowItsCard)
+{
+    shown({}, {keyShortcut(1, QStringLiteral("One")), keyShortcut(2, QStringLiteral("Two"))});
+    const int last = list().listModel().rowCount() - 1;
+    const QRect item = list().visualRect(list().listModel().index(last));
+    const QRectF card(item.left(), item.top(), item.width(), list().cardHeight(last));
+    const QRectF capsule = insertionCapsuleRect(card, InsertionEdge::bottom);
+    // Drawn where the gap under any other row would put it, not clamped onto the card's border.
+    EXPECT_TRUE(QRectF(list().viewport()->rect()).contains(capsule)) << "the viewport ends at the card";
+}
+
 TEST_F(WorkspaceRowsWindowTest, ARefusedToggleSpringsBackWithTheConflictOnTheStatusLine)
 {
     const ShortcutBinding on = keyShortcut(1, QStringLiteral("On"));
