@@ -183,6 +183,7 @@ void PresetLibraryCard::rebuildMenu()
 {
     m_menu->clear();
     const QColor iconColor = theme::primaryText(m_dark);
+    theme::styleMenu(*m_menu, m_dark);
     for (const PresetMenuItem& item :
         presetMenuItems(m_controller.derivedState(), layoutIsEmpty(m_controller))) {
         if (item.kind == PresetMenuItem::Kind::divider) {
@@ -191,6 +192,7 @@ void PresetLibraryCard::rebuildMenu()
         }
         // Preset names are data: an "&" is shown, never taken as a mnemonic.
         QAction* action = m_menu->addAction(QString(item.title).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        theme::setDestructive(*action, item.kind == PresetMenuItem::Kind::clearLayout);
         if (!item.symbolName.isEmpty())
             action->setIcon(SymbolIcons::icon(item.symbolName,
                 item.kind == PresetMenuItem::Kind::clearLayout ? theme::systemRed(m_dark) : iconColor));

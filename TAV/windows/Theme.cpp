@@ -1,6 +1,12 @@
 #include "TAV/windows/Theme.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QStyleOptionMenuItem>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -311,6 +317,74 @@ void styleTextField(QLineEdit& field, bool dark)
                        " padding: 2px 6px; selection-background-color: %3; }"
                        "QLineEdit:focus { border: 1px solid %3; }")
             .arg(face.name(QColor::HexArgb), border.name(QColor::HexArgb), focus.name(QColor::HexArgb)));
+}
+
+namespace {
+
+/// Draws a destructive item's title in red; everything else as the application's style does.
+class MenuStyle final : public QProxyStyle {
+public:
+    explicit MenuStyle(bool dark)
+        : m_dark(dark)
+    {
+    }
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+        const QWidget* widget) const override
+    {
+        const auto* menu = qobject_cast<const QMenu*>(widget);
+        const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (element == CE_MenuItem && menu && item) {
+            if (const QAction* action = menu->actionAt(item->rect.center()); action && isDestructive(*action)) {
+                QStyleOptionMenuItem red(*item);
+                const QColor color = menuItemTextColor(*action, m_dark);
+                for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText}) {
+                    red.palette.setColor(QPalette::Active, role, color);
+                    red.palette.setColor(QPalette::Inactive, role, color);
+                }
+                QProxyStyle::drawControl(element, &red, painter, widget);
+                return;
+            }
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+
+private:
+    bool m_dark;
+};
+
+QProxyStyle* menuStyle(bool dark)
+{
+    // One per scheme for the process; the application deletes them when it ends.
+    static QPointer<QProxyStyle> styles[2];
+    QPointer<QProxyStyle>& style = styles[dark ? 1 : 0];
+    if (!style) {
+        style = new MenuStyle(dark);
+        style->setParent(qApp);
+    }
+    return style;
+}
+
+} // namespace
+
+void setDestructive(QAction& action, bool destructive)
+{
+    action.setProperty("tav.destructive", destructive);
+}
+
+bool isDestructive(const QAction& action)
+{
+    return action.property("tav.destructive").toBool();
+}
+
+QColor menuItemTextColor(const QAction& action, bool dark)
+{
+    return isDestructive(action) ? systemRed(dark) : primaryText(dark);
+}
+
+void styleMenu(QMenu& menu, bool dark)
+{
+    menu.setStyle(menuStyle(dark));
 }
 
 } // namespace tav::theme

@@ -7,7 +7,9 @@
 #include <QLinearGradient>
 #include <QRectF>
 
+class QAction;
 class QLabel;
+class QMenu;
 class QScrollBar;
 class QLineEdit;
 class QPushButton;
@@ -80,6 +82,15 @@ void styleLinkButton(QPushButton& button, bool dark);
 /// A link-like tool button that opens its menu at once: accent text beside its symbol, and no
 /// menu arrow, which the style draws below the text's baseline.
 void styleMenuLinkButton(QToolButton& button, bool dark);
+
+/// Marks a menu item that deletes or clears something; a menu styled by `styleMenu` draws its
+/// title in the scheme's red.
+void setDestructive(QAction& action, bool destructive = true);
+bool isDestructive(const QAction& action);
+/// The colour a menu item's title is drawn in while it is not under the pointer.
+QColor menuItemTextColor(const QAction& action, bool dark);
+/// Gives `menu` (and the submenus it opens later) the look of TAV's menus: destructive items red.
+void styleMenu(QMenu& menu, bool dark);
 /// A tool tip that shows `text` verbatim. Qt reads a tool tip that looks like markup as rich text
 /// and one that does not as plain text, so escaping alone would show "&amp;" for a plain "&": the
 /// text goes in as rich text that says exactly `text`.

@@ -39,6 +39,7 @@ WorkspaceRowActions::WorkspaceRowActions(TAVController& controller, ContentView&
 void WorkspaceRowActions::populate(
     QMenu& menu, const QList<RowMenuItem>& items, const std::function<void(const RowMenuItem&)>& run, bool dark)
 {
+    theme::styleMenu(menu, dark);
     for (const RowMenuItem& item : items) {
         switch (item.kind) {
         case RowMenuItem::Kind::divider:
@@ -56,8 +57,8 @@ void WorkspaceRowActions::populate(
             if (!item.symbol.isEmpty())
                 action->setIcon(SymbolIcons::icon(item.symbol, theme::primaryText(dark)));
             action->setEnabled(item.enabled);
-            // The destructive role has no look of its own in Qt's menus; it is kept for the reader.
-            action->setProperty("destructive", item.destructive);
+            // Drawn red by the menu's style.
+            theme::setDestructive(*action, item.destructive);
             QObject::connect(action, &QAction::triggered, &menu, [run, item] { run(item); });
             break;
         }

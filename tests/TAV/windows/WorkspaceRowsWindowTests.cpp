@@ -8,6 +8,7 @@
 #include "TAV/windows/WorkspaceListModel.h"
 #include "TAV/windows/WorkspaceListView.h"
 #include "TAV/windows/WorkspaceRowActions.h"
+#include "TAV/windows/Theme.h"
 #include "support/WindowFixture.h"
 
 #include <QLineEdit>
@@ -81,6 +82,43 @@ TEST_F(WorkspaceRowsWindowTest, ADoubleClickOnTheCardAsksForTheEditorInTheShortc
     // The switch is a control of its own.
     QTest::mouseDClick(list().viewport(), Qt::LeftButton, {}, list().zoneCentre(0, int(RowZone::menu)));
     EXPECT_EQ(editor.count(), 1);
+}
+
+TEST_F(WorkspaceRowsWindowTest, DeleteIsDrawnRedInTheRowMenusAndNothingElseIs)
+{
+    const ShortcutFolder folder = namedFolder(QStringLiteral("Work"), 0);
+    const ShortcutBinding binding = keyShortcut(1, QStringLiteral("First"));
+    shown({folder}, {binding});
+    WorkspaceRowActions& actions = *view->rowActions();
+    for (const bool dark : {false, true}) {
+        view->setDark(dark);
+        for (QMenu* menu : {actions.shortcutMenu(binding.id, window.get()), actions.folderMenu(folder.id, window.get())}) {
+            std::unique_ptr<QMenu> owned(menu);
+            menu->popup(window->mapToGlobal(QPoint(40, 40)));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+            const QImage image = menu->grab().toImage();
+            for (QAction* action : menu->actions()) {
+                if (action->isSeparator())
+                    continue;
+                SCOPED_TRACE(action->text().toStdString());
+                EXPECT_EQ(theme::isDestructive(*action), action->text() == QStringLiteral("Delete"));
+                // Reddish pixels of the title: strong red, little green.
+                const QRect geometry = menu->actionGeometry(action).adjusted(30, 2, -2, -2);
+                int red = 0;
+                for (int y = geometry.top(); y <= geometry.bottom(); ++y)
+                    for (int x = geometry.left(); x <= geometry.right(); ++x) {
+                        const QColor c = image.pixelColor(x * image.devicePixelRatio(), y * image.devicePixelRatio());
+                        red += c.red() > 150 && c.green() < 110 && c.blue() < 120;
+                    }
+                if (theme::isDestructive(*action)) {
+                    EXPECT_GT(red, 10) << "the destructive item is not red";
+                } else {
+                    EXPECT_EQ(red, 0);
+                }
+            }
+            menu->close();
+        }
+    }
 }
 
 TEST_F(WorkspaceRowsWindowTest, MenusAreBuiltWhenTheyOpenWithTheControllersAnswers)
