@@ -1,7 +1,7 @@
 #include "platform/linux/LinuxInput.h"
 
 #include "platform/ModifierKeys.h"
-#include "platform/TapCall.h"
+#include "platform/TapChain.h"
 #include "platform/ThreadName.h"
 #include "platform/linux/LinuxKeyCodes.h"
 
@@ -48,16 +48,6 @@ constexpr int eventsPerTurn = 512;
 constexpr int answerPollMicroseconds = 100;
 // The holder of keys TAV's own posts put down on its device.
 constexpr quint64 postedHolder = 0;
-
-struct TapRecord {
-    quint64 id = 0;
-    EventTypeMask mask = 0;
-    std::shared_ptr<const EventTapCallback> callback;
-    std::weak_ptr<Queue> queue;
-    bool attached = false;
-    bool enabled = false;
-    bool valid = true;
-};
 
 struct Device {
     quint64 id = 0;
@@ -144,11 +134,7 @@ struct LinuxInput::State : std::enable_shared_from_this<LinuxInput::State> {
     std::unique_ptr<InputDeviceSystem> system;
     double timeout = tapTimeout;
 
-    using TapChain = std::vector<std::shared_ptr<TapRecord>>;
-    mutable std::mutex tapMutex;
-    // Replaced whole when a tap comes or goes, so an event takes the chain without copying it.
-    std::shared_ptr<const TapChain> taps = std::make_shared<const TapChain>();
-    quint64 nextTapId = 1;
+    std::shared_ptr<TapChain> taps;
 
     // TAV's device and what it holds, and who put each key down (a device's id or postedHolder).
     mutable std::mutex outputMutex;
@@ -185,6 +171,17 @@ struct LinuxInput::State : std::enable_shared_from_this<LinuxInput::State> {
     {
     }
 
+    // The chain's hooks hold the state weakly: a tap may outlive the backend.
+    void makeChain()
+    {
+        TapChain::Hooks hooks;
+        hooks.changed = [weak = weak_from_this()] {
+            if (const auto state = weak.lock())
+                state->wake();
+        };
+        taps = TapChain::make(std::move(hooks));
+    }
+
     ~State()
     {
         if (const int descriptor = wakeDescriptor.load(); descriptor >= 0)
@@ -197,20 +194,7 @@ struct LinuxInput::State : std::enable_shared_from_this<LinuxInput::State> {
 
     // MARK: Taps
 
-    std::shared_ptr<const EventTapCallback> liveCallback(const TapRecord& tap) const
-    {
-        std::lock_guard lock(tapMutex);
-        return tap.valid ? tap.callback : nullptr;
-    }
-
-    bool anyTapEnabled() const
-    {
-        std::lock_guard lock(tapMutex);
-        for (const auto& tap : *taps)
-            if (tap->valid && tap->attached && tap->enabled)
-                return true;
-        return false;
-    }
+    bool anyTapEnabled() const { return taps->anyEnabled(); }
 
     void wake() const
     {
@@ -221,76 +205,14 @@ struct LinuxInput::State : std::enable_shared_from_this<LinuxInput::State> {
         [[maybe_unused]] const auto written = ::write(descriptor, &one, sizeof one);
     }
 
-    // The tap is disabled at once and its callback told, after what its queue already holds.
-    void disableByTimeout(const std::shared_ptr<TapRecord>& tap)
-    {
-        std::shared_ptr<Queue> queue;
-        {
-            std::lock_guard lock(tapMutex);
-            if (!tap->valid || !tap->enabled)
-                return;
-            tap->enabled = false;
-            queue = tap->queue.lock();
-        }
-        if (!queue)
-            return;
-        queue->async([state = shared_from_this(), tap, at = now()] {
-            if (const auto callback = state->liveCallback(*tap)) {
-                InputEvent notice;
-                notice.type = InputEventType::tapDisabledByTimeout;
-                notice.timestamp = at;
-                (*callback)(notice);
-            }
-        });
-    }
-
-    // Hands the event to each enabled tap in turn; a rewrite replaces it for the taps after.
     TapDecision deliver(InputEvent& event)
     {
-        std::shared_ptr<const TapChain> chain;
-        {
-            std::lock_guard lock(tapMutex);
-            chain = taps;
-        }
-        for (const auto& tap : *chain) {
-            std::shared_ptr<Queue> queue;
-            {
-                std::lock_guard lock(tapMutex);
-                if (!tap->valid || !tap->attached || !tap->enabled || !maskContains(tap->mask, event.type))
-                    continue;
-                queue = tap->queue.lock();
-            }
-            if (!queue)
-                continue;
-            const auto outcome = callTap(
-                scheduler, *queue, [self = shared_from_this(), tap] { return self->liveCallback(*tap); }, event,
-                timeout, answerPollMicroseconds);
-            if (outcome == TapCallOutcome::swallow)
-                return TapDecision::swallow;
-            if (outcome == TapCallOutcome::timedOut)
-                disableByTimeout(tap);
-        }
-        return TapDecision::pass;
-    }
-
-    // Tells the enabled taps of an event TAV itself wrote; nothing waits for their verdict.
-    void notifyTaps(const InputEvent& event)
-    {
-        std::vector<std::pair<std::shared_ptr<TapRecord>, std::shared_ptr<Queue>>> targets;
-        {
-            std::lock_guard lock(tapMutex);
-            for (const auto& tap : *taps)
-                if (tap->valid && tap->attached && tap->enabled && maskContains(tap->mask, event.type))
-                    if (auto queue = tap->queue.lock())
-                        targets.emplace_back(tap, std::move(queue));
-        }
-        for (const auto& [tap, queue] : targets)
-            queue->async([state = shared_from_this(), tap = tap, event] {
-                if (const auto callback = state->liveCallback(*tap)) {
-                    InputEvent seen = event;
-                    (*callback)(seen);
-                }
-            });
+        TapChain::Wait wait;
+        wait.scheduler = &scheduler;
+        wait.timeout = timeout;
+        wait.pollMicroseconds = answerPollMicroseconds;
+        wait.now = [this] { return now(); };
+        return taps->dispatch(event, wait);
     }
 
     // MARK: TAV's device
@@ -787,75 +709,11 @@ struct LinuxInput::State : std::enable_shared_from_this<LinuxInput::State> {
     }
 };
 
-namespace {
-
-class LinuxEventTap final : public EventTap {
-public:
-    LinuxEventTap(std::shared_ptr<LinuxInput::State> state, std::shared_ptr<TapRecord> tap)
-        : m_state(std::move(state))
-        , m_tap(std::move(tap))
-    {
-    }
-    ~LinuxEventTap() override { invalidate(); }
-
-    bool attach(const std::shared_ptr<Queue>& queue) override
-    {
-        {
-            std::lock_guard lock(m_state->tapMutex);
-            if (!m_tap->valid || m_tap->attached || !queue)
-                return false;
-            m_tap->attached = true;
-            m_tap->queue = queue;
-        }
-        m_state->wake();
-        return true;
-    }
-
-    void setEnabled(bool enabled) override
-    {
-        {
-            std::lock_guard lock(m_state->tapMutex);
-            if (!m_tap->valid)
-                return;
-            m_tap->enabled = enabled;
-        }
-        m_state->wake();
-    }
-
-    bool isEnabled() const override
-    {
-        std::lock_guard lock(m_state->tapMutex);
-        return m_tap->valid && m_tap->enabled;
-    }
-
-    void invalidate() override
-    {
-        std::shared_ptr<const EventTapCallback> released;
-        {
-            std::lock_guard lock(m_state->tapMutex);
-            if (!m_tap->valid)
-                return;
-            m_tap->valid = false;
-            m_tap->enabled = false;
-            released = std::move(m_tap->callback);
-            auto chain = std::make_shared<LinuxInput::State::TapChain>(*m_state->taps);
-            std::erase(*chain, m_tap);
-            m_state->taps = std::move(chain);
-        }
-        m_state->wake();
-    }
-
-private:
-    std::shared_ptr<LinuxInput::State> m_state;
-    std::shared_ptr<TapRecord> m_tap;
-};
-
-} // namespace
-
 LinuxInput::LinuxInput(
     Scheduler& scheduler, std::unique_ptr<InputDeviceSystem> system, double timeout)
     : m_state(std::make_shared<State>(scheduler, std::move(system), timeout))
 {
+    m_state->makeChain();
 }
 
 LinuxInput::~LinuxInput()
@@ -924,17 +782,7 @@ std::unique_ptr<EventTap> LinuxInput::createSessionTap(
     if (!preflightListenAccess() || !m_state->ensureOutput())
         return nullptr;
     m_state->ensureReader();
-    auto tap = std::make_shared<TapRecord>();
-    tap->mask = mask;
-    tap->callback = std::make_shared<const EventTapCallback>(std::move(callback));
-    {
-        std::lock_guard lock(m_state->tapMutex);
-        tap->id = m_state->nextTapId++;
-        auto chain = std::make_shared<LinuxInput::State::TapChain>(*m_state->taps);
-        chain->insert(placement == TapPlacement::head ? chain->begin() : chain->end(), tap);
-        m_state->taps = std::move(chain);
-    }
-    return std::make_unique<LinuxEventTap>(m_state, tap);
+    return m_state->taps->add(placement, mask, std::move(callback));
 }
 
 std::optional<EventSource> LinuxInput::makeEventSource(EventSourceState state)
@@ -1042,7 +890,7 @@ bool LinuxInput::post(const InputEvent& event)
         if (!m_state->ensureOutputLocked() || !m_state->writeOutputLocked(events, postedHolder))
             return false;
     }
-    m_state->notifyTaps(event);
+    m_state->taps->notify(event);
     return true;
 }
 
