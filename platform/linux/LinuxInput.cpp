@@ -1,6 +1,7 @@
 #include "platform/linux/LinuxInput.h"
 
 #include "platform/ModifierKeys.h"
+#include "platform/RunLoopWork.h"
 #include "platform/TapChain.h"
 #include "platform/ThreadName.h"
 #include "platform/linux/LinuxKeyCodes.h"
@@ -10,6 +11,7 @@
 
 #include <linux/input-event-codes.h>
 #include <poll.h>
+#include <time.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -18,7 +20,9 @@
 #include <atomic>
 #include <bitset>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <limits>
 #include <mutex>
 #include <thread>
@@ -129,6 +133,8 @@ bool linuxinput::isEventDeviceNode(const QString& node)
         && std::all_of(number.begin(), number.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
+class ReaderLoop;
+
 struct LinuxInput::State : std::enable_shared_from_this<LinuxInput::State> {
     Scheduler& scheduler;
     std::unique_ptr<InputDeviceSystem> system;
@@ -144,10 +150,33 @@ struct LinuxInput::State : std::enable_shared_from_this<LinuxInput::State> {
     std::bitset<KEY_CNT> outputDown;
     std::array<quint64, KEY_CNT> outputHolder{};
 
+    // Who reads: the engine's event thread running the reader's run loop, or else a thread of the
+    // backend's own, started with the first tap. Guarded by readerMutex.
     std::mutex readerMutex;
+    std::condition_variable readerChanged;
     std::thread reader;
-    std::atomic<int> wakeDescriptor = -1;
+    std::atomic<bool> readerEnds = false;
+    ReaderLoop* runningLoop = nullptr;
+    // A reader loop exists; and it has not run yet, so the backend's own thread need not start.
+    bool loopMade = false;
+    bool loopPending = false;
+    bool readingWanted = false;
+    bool devicesOpen = false;
+    // Closed with the state only: a tap on another thread may have read its number already, and a
+    // closed number could be reused by the time it writes.
+    const int wakeDescriptor = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     std::atomic<bool> stopping = false;
+
+    // The watchdog over a callback the reader calls itself. callStartedAt is the reader's uptime
+    // when the running call began (0: none); the watchdog lets go of every grab once a call is older
+    // than the time-out, and the reader finds that in releasedGrabs when the call returns.
+    std::mutex watchdogMutex;
+    std::condition_variable watchdogWake;
+    std::thread watchdog;
+    bool watchdogEnds = false;
+    std::atomic<quint64> callStartedAt = 0;
+    std::vector<Device*> releasedGrabs;
+    quint64 releasedAt = 0;
 
     // Touched by the reader only, except the copies devices() takes under devicesMutex.
     mutable std::mutex devicesMutex;
@@ -179,13 +208,17 @@ struct LinuxInput::State : std::enable_shared_from_this<LinuxInput::State> {
             if (const auto state = weak.lock())
                 state->wake();
         };
+        hooks.callOwnQueue = [weak = weak_from_this()](const EventTapCallback& callback, InputEvent& event) {
+            const auto state = weak.lock();
+            return state ? state->callInline(callback, event) : TapCallOutcome::pass;
+        };
         taps = TapChain::make(std::move(hooks));
     }
 
     ~State()
     {
-        if (const int descriptor = wakeDescriptor.load(); descriptor >= 0)
-            ::close(descriptor);
+        if (wakeDescriptor >= 0)
+            ::close(wakeDescriptor);
     }
 
     quint64 now() const { return scheduler.clock().uptimeNanoseconds(); }
@@ -198,11 +231,38 @@ struct LinuxInput::State : std::enable_shared_from_this<LinuxInput::State> {
 
     void wake() const
     {
-        const int descriptor = wakeDescriptor.load();
-        if (descriptor < 0)
+        if (wakeDescriptor < 0)
             return;
         const quint64 one = 1;
-        [[maybe_unused]] const auto written = ::write(descriptor, &one, sizeof one);
+        [[maybe_unused]] const auto written = ::write(wakeDescriptor, &one, sizeof one);
+    }
+
+    // A tap attached to the reader's own run loop is called here and now, under the watchdog.
+    TapCallOutcome callInline(const EventTapCallback& callback, InputEvent& event)
+    {
+        const quint64 started = std::max<quint64>(now(), 1);
+        callStartedAt.store(started);
+        InputEvent seen = event;
+        const TapDecision decision = callback(seen);
+        std::vector<Device*> released;
+        quint64 at = 0;
+        {
+            std::lock_guard lock(watchdogMutex);
+            callStartedAt.store(0);
+            released.swap(releasedGrabs);
+            at = releasedAt;
+        }
+        for (Device* device : released)
+            setGrabbed(*device, false, at);
+        if (!released.empty())
+            updateDeviceFlags();
+        // Too late, whether the watchdog saw it or not: the event goes on as it came.
+        if (!released.empty() || now() - started > quint64(timeout * 1e9))
+            return TapCallOutcome::timedOut;
+        if (decision == TapDecision::swallow)
+            return TapCallOutcome::swallow;
+        event = seen;
+        return TapCallOutcome::pass;
     }
 
     TapDecision deliver(InputEvent& event)
@@ -608,6 +668,12 @@ struct LinuxInput::State : std::enable_shared_from_this<LinuxInput::State> {
             return;
         out.push_back({frame.empty() ? now() : frame.back().timestamp, EV_SYN, SYN_REPORT, 0});
         writeOutput(out, device.id);
+        if (!device.grabbed) {
+            // The device was given back while the frame was with the taps: its releases go to the
+            // desktop, so TAV's device lets go of what the frame put down.
+            std::lock_guard lock(outputMutex);
+            releaseOutputLocked(device.id);
+        }
     }
 
     // Reads what waits on the device; false once it is gone.
@@ -647,36 +713,227 @@ struct LinuxInput::State : std::enable_shared_from_this<LinuxInput::State> {
             }
     }
 
-    void run()
+    // MARK: The watchdog
+
+    void watch()
     {
-        setCurrentThreadName(QStringLiteral("TAV Input Reader"));
-        const auto monitor = system->makeMonitor();
+        setCurrentThreadName(QStringLiteral("TAV Input Watchdog"));
+        const auto period = std::chrono::nanoseconds(std::max<qint64>(qint64(timeout * 1e9 / 4), 1000000));
+        std::unique_lock lock(watchdogMutex);
+        while (!watchdogEnds) {
+            watchdogWake.wait_for(lock, period);
+            const quint64 started = callStartedAt.load();
+            if (started == 0 || !releasedGrabs.empty() || now() - started <= quint64(timeout * 1e9))
+                continue;
+            releaseGrabsLocked();
+        }
+    }
+
+    // The callback the reader waits on is stuck: the desktop gets every device back at once, and
+    // TAV's device lets go of what it holds for them, so no key stays down while the reader is
+    // blocked. The reader is inside the callback and touches no device until it takes
+    // watchdogMutex, which the caller holds.
+    void releaseGrabsLocked()
+    {
+        const quint64 at = now();
+        std::lock_guard lock(devicesMutex);
+        for (const auto& device : devices)
+            if (device->grabbed && device->device->setGrabbed(false))
+                releasedGrabs.push_back(device.get());
+        releasedAt = at;
+        std::lock_guard outputLock(outputMutex);
+        for (Device* device : releasedGrabs)
+            releaseOutputLocked(device->id);
+    }
+
+    void startWatchdog()
+    {
+        std::lock_guard lock(watchdogMutex);
+        watchdogEnds = false;
+        watchdog = std::thread([this] { watch(); });
+    }
+
+    void stopWatchdog()
+    {
+        {
+            std::lock_guard lock(watchdogMutex);
+            watchdogEnds = true;
+            watchdogWake.notify_all();
+        }
+        if (watchdog.joinable())
+            watchdog.join();
+    }
+
+    // MARK: Reading
+
+    std::unique_ptr<DeviceMonitor> monitor;
+
+    void openDevices()
+    {
+        monitor = system->makeMonitor();
         for (const QString& node : system->eventDeviceNodes())
             addDevice(node);
+        startWatchdog();
+        setDevicesOpen(true);
         updateGrabs();
-        std::vector<pollfd> descriptors;
-        std::vector<Device*> polled;
-        while (!stopping) {
-            descriptors.clear();
-            polled.clear();
-            descriptors.push_back({wakeDescriptor.load(), POLLIN, 0});
-            if (monitor)
-                descriptors.push_back({monitor->pollDescriptor(), POLLIN, 0});
-            for (const auto& device : devices) {
-                descriptors.push_back({device->device->pollDescriptor(), POLLIN, 0});
-                polled.push_back(device.get());
-            }
-            if (::poll(descriptors.data(), nfds_t(descriptors.size()), -1) < 0) {
-                if (errno == EINTR)
-                    continue;
-                break;
-            }
-            if (descriptors[0].revents & POLLIN) {
-                quint64 count = 0;
-                [[maybe_unused]] const auto read = ::read(wakeDescriptor.load(), &count, sizeof count);
-            }
-            if (stopping)
-                break;
+    }
+
+    void closeDevices()
+    {
+        stopWatchdog();
+        {
+            std::lock_guard lock(devicesMutex);
+            for (const auto& device : devices)
+                if (device->grabbed)
+                    device->device->setGrabbed(false);
+            devices.clear();
+        }
+        monitor.reset();
+        setDevicesOpen(false);
+    }
+
+    void setDevicesOpen(bool open)
+    {
+        std::lock_guard lock(readerMutex);
+        devicesOpen = open;
+        readerChanged.notify_all();
+    }
+
+    bool reading()
+    {
+        std::lock_guard lock(readerMutex);
+        return readingWanted && !stopping;
+    }
+
+    // The reader's work until `ends` says so: the devices while reading is wanted, and the run
+    // loop's tasks and timers when it has one.
+    void serve(ReaderLoop* loop, const std::function<bool()>& ends);
+
+    // The backend's own reader, for taps while no run loop of the reader runs.
+    void startOwnReaderLocked()
+    {
+        if (reader.joinable() || runningLoop || loopPending || stopping)
+            return;
+        readerEnds = false;
+        reader = std::thread([this] {
+            setCurrentThreadName(QStringLiteral("TAV Input Reader"));
+            serve(nullptr, [this] { return readerEnds.load() || stopping.load(); });
+        });
+    }
+
+    void ensureReader()
+    {
+        {
+            std::lock_guard lock(readerMutex);
+            readingWanted = true;
+            startOwnReaderLocked();
+        }
+        wake();
+    }
+
+    // A run loop of the reader takes over from the backend's own thread and hands back when it ends.
+    void runLoop(ReaderLoop& loop);
+};
+
+// The run loop that reads: posted tasks wake it through the wake descriptor, its timers are the
+// poll's time-out, and a tap attached to it is called on the reader itself.
+class ReaderLoop final : public RunLoop {
+public:
+    explicit ReaderLoop(std::shared_ptr<LinuxInput::State> state)
+        : m_state(std::move(state))
+        , m_work(m_state->scheduler.clock())
+    {
+    }
+    ~ReaderLoop() override
+    {
+        std::lock_guard lock(m_state->readerMutex);
+        m_state->loopMade = false;
+        if (m_state->loopPending) {
+            // Never run: the backend reads by itself.
+            m_state->loopPending = false;
+            if (m_state->readingWanted)
+                m_state->startOwnReaderLocked();
+        }
+    }
+
+    void async(Task task) override
+    {
+        if (m_work.add(std::move(task)) && !isCurrent())
+            m_state->wake();
+    }
+
+    void asyncAfter(double seconds, Task task) override
+    {
+        if (m_work.addAfter(seconds, std::move(task)) && !isCurrent())
+            m_state->wake();
+    }
+
+    bool isCurrent() const override { return t_current == this; }
+
+    void run() override
+    {
+        if (m_work.stopped())
+            return;
+        t_current = this;
+        m_state->runLoop(*this);
+        t_current = nullptr;
+        m_work.stop();
+    }
+
+    void stop() override
+    {
+        m_work.stop();
+        m_state->wake();
+    }
+
+    RunLoopWork& work() { return m_work; }
+
+private:
+    static thread_local const ReaderLoop* t_current;
+
+    std::shared_ptr<LinuxInput::State> m_state;
+    RunLoopWork m_work;
+};
+
+thread_local const ReaderLoop* ReaderLoop::t_current = nullptr;
+
+void LinuxInput::State::serve(ReaderLoop* loop, const std::function<bool()>& ends)
+{
+    std::vector<pollfd> descriptors;
+    std::vector<Device*> polled;
+    while (!ends()) {
+        const bool wanted = reading();
+        if (wanted && !devicesOpen)
+            openDevices();
+        else if (!wanted && devicesOpen)
+            closeDevices();
+        descriptors.clear();
+        polled.clear();
+        descriptors.push_back({wakeDescriptor, POLLIN, 0});
+        if (monitor)
+            descriptors.push_back({monitor->pollDescriptor(), POLLIN, 0});
+        for (const auto& device : devices) {
+            descriptors.push_back({device->device->pollDescriptor(), POLLIN, 0});
+            polled.push_back(device.get());
+        }
+        const auto due = loop ? loop->work().nextDue() : std::nullopt;
+        timespec limit{};
+        if (due) {
+            limit.tv_sec = time_t(*due / 1000000000);
+            limit.tv_nsec = long(*due % 1000000000);
+        }
+        if (::ppoll(descriptors.data(), nfds_t(descriptors.size()), due ? &limit : nullptr, nullptr) < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        if (descriptors[0].revents & POLLIN) {
+            quint64 count = 0;
+            [[maybe_unused]] const auto read = ::read(wakeDescriptor, &count, sizeof count);
+        }
+        if (ends())
+            break;
+        if (devicesOpen) {
             const std::size_t first = monitor ? 2 : 1;
             std::vector<Device*> gone;
             for (std::size_t i = 0; i < polled.size(); ++i)
@@ -689,25 +946,32 @@ struct LinuxInput::State : std::enable_shared_from_this<LinuxInput::State> {
                     handleChange(*change);
             updateGrabs();
         }
-        std::lock_guard lock(devicesMutex);
-        for (const auto& device : devices)
-            if (device->grabbed)
-                device->device->setGrabbed(false);
-        devices.clear();
+        if (loop)
+            loop->work().runDue();
     }
+    if (devicesOpen)
+        closeDevices();
+}
 
-    void ensureReader()
+void LinuxInput::State::runLoop(ReaderLoop& loop)
+{
+    std::thread own;
     {
         std::lock_guard lock(readerMutex);
-        if (reader.joinable() || stopping)
-            return;
-        const int descriptor = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-        if (descriptor < 0)
-            return;
-        wakeDescriptor = descriptor;
-        reader = std::thread([this] { run(); });
+        runningLoop = &loop;
+        loopPending = false;
+        readerEnds = true;
+        own = std::move(reader);
     }
-};
+    wake();
+    if (own.joinable())
+        own.join();
+    serve(&loop, [&] { return loop.work().stopped(); });
+    std::lock_guard lock(readerMutex);
+    runningLoop = nullptr;
+    if (readingWanted)
+        startOwnReaderLocked();
+}
 
 LinuxInput::LinuxInput(
     Scheduler& scheduler, std::unique_ptr<InputDeviceSystem> system, double timeout)
@@ -727,15 +991,25 @@ void LinuxInput::stop()
         std::lock_guard lock(m_state->outputMutex);
         m_state->stopped = true;
     }
+    std::thread own;
     {
-        std::lock_guard lock(m_state->readerMutex);
+        std::unique_lock lock(m_state->readerMutex);
         m_state->stopping = true;
+        own = std::move(m_state->reader);
         m_state->wake();
-        if (m_state->reader.joinable())
-            m_state->reader.join();
-        // The wake descriptor stays open until the state goes: a tap on another thread may have
-        // read its number already, and a closed number could be reused by the time it writes.
+        if (m_state->runningLoop && m_state->runningLoop->isCurrent()) {
+            lock.unlock();
+            if (m_state->devicesOpen)
+                m_state->closeDevices();
+        } else {
+            // The engine's event thread reads: it gives the devices back as soon as it is woken,
+            // unless a callback holds it, when the watchdog has let go of the grabs already.
+            m_state->readerChanged.wait_for(lock, std::chrono::duration<double>(2 * m_state->timeout + 1),
+                [&] { return !m_state->devicesOpen; });
+        }
     }
+    if (own.joinable())
+        own.join();
     std::lock_guard lock(m_state->outputMutex);
     m_state->releaseOutputLocked(std::nullopt);
     m_state->output.reset();
@@ -783,6 +1057,18 @@ std::unique_ptr<EventTap> LinuxInput::createSessionTap(
         return nullptr;
     m_state->ensureReader();
     return m_state->taps->add(placement, mask, std::move(callback));
+}
+
+std::shared_ptr<RunLoop> LinuxInput::makeReaderRunLoop()
+{
+    {
+        std::lock_guard lock(m_state->readerMutex);
+        if (m_state->loopMade)
+            return nullptr;
+        m_state->loopMade = true;
+        m_state->loopPending = true;
+    }
+    return std::make_shared<ReaderLoop>(m_state);
 }
 
 std::optional<EventSource> LinuxInput::makeEventSource(EventSourceState state)
