@@ -1,4 +1,5 @@
-// The engine's tap callback under a list of 2000 mixed shortcuts: per-event
+// The engine's tap callback under a list of mixed shortcuts (2000 unless a
+// benchmark names the count, 20 to 20000 where flatness is the point): per-event
 // median and p99 nanoseconds and heap allocations per event, next to the plain
 // candidate scan the trigger index replaces.
 //
@@ -22,6 +23,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <future>
 #include <new>
 #include <vector>
@@ -307,6 +309,16 @@ const QList<ShortcutBinding>& mixed2000()
     return list;
 }
 
+// The mixed list of `count` shortcuts, made once per count.
+const QList<ShortcutBinding>& mixed(int count)
+{
+    static std::map<int, QList<ShortcutBinding>> lists;
+    auto it = lists.find(count);
+    if (it == lists.end())
+        it = lists.emplace(count, count == 2000 ? mixed2000() : test::mixedShortcuts(count)).first;
+    return it->second;
+}
+
 void setCommon(benchmark::State& state, int shortcuts)
 {
     state.counters["shortcuts"] = shortcuts;
@@ -314,9 +326,11 @@ void setCommon(benchmark::State& state, int shortcuts)
 
 // MARK: Unmatched input
 
+// state.range(0): how many shortcuts the list has, for how flat the cost stays as it grows.
 void BM_Engine_UnmatchedKeyDownUp(benchmark::State& state)
 {
-    EngineOnEventThread e(mixed2000());
+    const int count = int(state.range(0));
+    EngineOnEventThread e(mixed(count));
     InputEvent down, up;
     measureOnEventThread(
         state, e,
@@ -328,7 +342,7 @@ void BM_Engine_UnmatchedKeyDownUp(benchmark::State& state)
             benchmark::DoNotOptimize(e.call(down));
             benchmark::DoNotOptimize(e.call(up));
         });
-    setCommon(state, 2000);
+    setCommon(state, count);
 }
 
 void BM_Engine_Autorepeat(benchmark::State& state)
@@ -390,7 +404,8 @@ void BM_Engine_LeftClick(benchmark::State& state)
 
 void BM_Engine_Drag(benchmark::State& state)
 {
-    EngineOnEventThread e(mixed2000());
+    const int count = int(state.range(0));
+    EngineOnEventThread e(mixed(count));
     e.onEventThread([&](std::promise<void>& done) {
         InputEvent down = mouseEvent(InputEventType::leftMouseDown);
         e.call(down);
@@ -405,20 +420,22 @@ void BM_Engine_Drag(benchmark::State& state)
             drag.location = {x += 1, 300};
         },
         [&] { benchmark::DoNotOptimize(e.call(drag)); });
-    setCommon(state, 2000);
+    setCommon(state, count);
 }
 
-// Continuous scrolling that no shortcut takes: the list has scroll shortcuts (Arg 1) or none (Arg 0).
+// Continuous scrolling that no shortcut takes: the list has scroll shortcuts (range 0 is 1) or none
+// (0), of range 1 shortcuts in all.
 void BM_Engine_ContinuousScroll(benchmark::State& state)
 {
     const bool withScrollShortcuts = state.range(0) != 0;
-    EngineOnEventThread e(withScrollShortcuts ? mixed2000() : withoutScroll(2000));
+    const int count = int(state.range(1));
+    EngineOnEventThread e(withScrollShortcuts ? mixed(count) : withoutScroll(count));
     InputEvent event;
     quint64 timestamp = quint64(e.desktop.now() * 1e9);
     measureOnEventThread(
         state, e, [&] { event = continuousScroll(timestamp += 16'000'000); },
         [&] { benchmark::DoNotOptimize(e.call(event)); });
-    setCommon(state, 2000);
+    setCommon(state, count);
 }
 
 // Continuous scrolling rewritten in place into horizontal scrolling, mid-gesture.
@@ -608,12 +625,17 @@ void BM_IndexVersusScan(benchmark::State& state)
 
 #define ENGINE_BENCH(name) BENCHMARK(name)->UseManualTime()->Iterations(batches)->Unit(benchmark::kNanosecond)
 
-ENGINE_BENCH(BM_Engine_UnmatchedKeyDownUp);
+ENGINE_BENCH(BM_Engine_UnmatchedKeyDownUp)->ArgName("shortcuts")->Arg(20)->Arg(2000)->Arg(20000);
 ENGINE_BENCH(BM_Engine_Autorepeat);
 ENGINE_BENCH(BM_Engine_FlagsChanged)->ArgName("bound")->Arg(0)->Arg(1);
 ENGINE_BENCH(BM_Engine_LeftClick);
-ENGINE_BENCH(BM_Engine_Drag);
-ENGINE_BENCH(BM_Engine_ContinuousScroll)->ArgName("scroll_shortcuts")->Arg(0)->Arg(1);
+ENGINE_BENCH(BM_Engine_Drag)->ArgName("shortcuts")->Arg(20)->Arg(2000)->Arg(20000);
+ENGINE_BENCH(BM_Engine_ContinuousScroll)
+    ->ArgNames({"scroll_shortcuts", "shortcuts"})
+    ->Args({0, 2000})
+    ->Args({1, 20})
+    ->Args({1, 2000})
+    ->Args({1, 20000});
 ENGINE_BENCH(BM_Engine_HorizontalRewrite);
 BENCHMARK(BM_Engine_MatchedKeyDown)
     ->UseManualTime()

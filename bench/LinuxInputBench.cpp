@@ -10,6 +10,15 @@
 // of its own (the engine's event thread). BM_LinuxInput_KeyWithoutTap: the
 // same key on the grabbed keyboard when the enabled tap takes no key events,
 // which leaves the reader's own part alone.
+//
+// BM_LinuxInput_Paired: what the backend adds to a raw read of the same kind of
+// device, in one process, the two alternating event by event so both meet the
+// same machine state. The raw side is a thread that polls its device, reads the
+// event and writes it; the backend side is a pass-through tap either on the
+// reader's own run loop (called on the reader, the way the engine runs) or on a
+// run loop of another thread (the hand-off). Back to back, and with 2 ms before
+// each event (a typist's pace, when every thread has gone to sleep). added_ns
+// is the median of the per-pair differences.
 
 #include "platform/SystemScheduler.h"
 #include "platform/linux/LinuxInput.h"
@@ -17,6 +26,7 @@
 #include <benchmark/benchmark.h>
 
 #include <linux/input-event-codes.h>
+#include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -174,6 +184,114 @@ void run(benchmark::State& state, bool withHop)
     eventThread.join();
 }
 
+// A device read with nothing in between: poll, read, write.
+class RawReader {
+public:
+    explicit RawReader(Shared& shared)
+        : m_shared(shared)
+        , m_thread([this] { run(); })
+    {
+    }
+    ~RawReader()
+    {
+        m_ends = true;
+        const quint64 one = 1;
+        [[maybe_unused]] const auto written = ::write(m_shared.descriptor, &one, sizeof one);
+        m_thread.join();
+    }
+
+private:
+    void run()
+    {
+        Keyboard device(m_shared);
+        Output output(m_shared);
+        std::vector<RawInputEvent> frame;
+        while (!m_ends) {
+            pollfd descriptor{m_shared.descriptor, POLLIN, 0};
+            if (::poll(&descriptor, 1, -1) < 0)
+                continue;
+            RawInputEvent event;
+            while (device.read(event) == DeviceReadStatus::event) {
+                frame.push_back(event);
+                if (event.type == EV_SYN) {
+                    output.write(frame);
+                    frame.clear();
+                }
+            }
+        }
+    }
+
+    Shared& m_shared;
+    std::atomic<bool> m_ends = false;
+    std::thread m_thread;
+};
+
+double timeOneKey(Shared& shared, qint32 value)
+{
+    const quint64 before = shared.frames.load(std::memory_order_acquire);
+    const auto start = std::chrono::steady_clock::now();
+    shared.type(KEY_J, value);
+    while (shared.frames.load(std::memory_order_acquire) == before) {
+    }
+    return double(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
+                      .count());
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// state.range(0): microseconds before each event; state.range(1): 1 for the tap on the reader's own
+// loop, 0 for a run loop on another thread.
+void BM_LinuxInput_Paired(benchmark::State& state)
+{
+    const auto gap = std::chrono::microseconds(state.range(0));
+    const bool onReader = state.range(1) == 1;
+    SystemScheduler scheduler;
+    Shared raw;
+    RawReader rawReader(raw);
+    Shared shared;
+    LinuxInput input(scheduler, std::make_unique<System>(shared));
+    const auto loop = onReader ? input.makeReaderRunLoop() : scheduler.makeRunLoop();
+    std::thread eventThread([&] { loop->run(); });
+    auto tap = input.createSessionTap(
+        TapPlacement::head, ~EventTypeMask(0), [](InputEvent&) { return TapDecision::pass; });
+    tap->attach(loop);
+    tap->setEnabled(true);
+    while (!shared.grabbed)
+        std::this_thread::yield();
+
+    std::vector<double> rawTimes;
+    std::vector<double> backendTimes;
+    std::vector<double> added;
+    qint32 value = 1;
+    for (auto _ : state) {
+        if (gap.count() > 0)
+            std::this_thread::sleep_for(gap);
+        const double rawNs = timeOneKey(raw, value);
+        if (gap.count() > 0)
+            std::this_thread::sleep_for(gap);
+        const double backendNs = timeOneKey(shared, value);
+        state.SetIterationTime(backendNs / 1e9);
+        rawTimes.push_back(rawNs);
+        backendTimes.push_back(backendNs);
+        added.push_back(backendNs - rawNs);
+        value = 1 - value;
+    }
+    state.counters["raw_ns"] = median(rawTimes);
+    state.counters["backend_ns"] = median(backendTimes);
+    state.counters["added_ns"] = median(added);
+
+    tap.reset();
+    input.stop();
+    loop->stop();
+    eventThread.join();
+}
+
 void BM_LinuxInput_KeyThroughTap(benchmark::State& state)
 {
     run(state, true);
@@ -188,5 +306,20 @@ void BM_LinuxInput_KeyWithoutTap(benchmark::State& state)
 
 BENCHMARK(BM_LinuxInput_KeyThroughTap)->UseManualTime()->Iterations(20000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LinuxInput_KeyWithoutTap)->UseManualTime()->Iterations(20000)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK(BM_LinuxInput_Paired)
+    ->ArgNames({"gap_us", "on_reader"})
+    ->Args({0, 1})
+    ->Args({0, 0})
+    ->UseManualTime()
+    ->Iterations(20000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LinuxInput_Paired)
+    ->ArgNames({"gap_us", "on_reader"})
+    ->Args({2000, 1})
+    ->Args({2000, 0})
+    ->UseManualTime()
+    ->Iterations(1000)
+    ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

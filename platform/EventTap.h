@@ -44,6 +44,10 @@ public:
     virtual std::unique_ptr<EventTap> createSessionTap(
         TapPlacement placement, EventTypeMask mask, EventTapCallback callback)
         = 0;
+    /// A run loop whose thread is the one that reads the input, so that a tap attached to it is
+    /// called without a hand-off between threads; null where the taps have no such thread (the
+    /// scheduler's run loop serves then).
+    virtual std::shared_ptr<RunLoop> makeReaderRunLoop() { return nullptr; }
 };
 
 } // namespace tav::platform

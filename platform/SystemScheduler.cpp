@@ -1,5 +1,6 @@
 #include "platform/SystemScheduler.h"
 
+#include "platform/RunLoopWork.h"
 #include "platform/ThreadedQueue.h"
 
 #include <QCoreApplication>
@@ -20,87 +21,28 @@ namespace {
 class SystemRunLoop final : public RunLoop {
 public:
     explicit SystemRunLoop(const Clock& clock)
-        : m_clock(clock)
+        : m_work(clock)
     {
     }
 
-    void async(Task task) override
-    {
-        std::unique_lock lock(m_mutex);
-        if (m_stopped) {
-            lock.unlock();
-            return; // the task is dropped outside the lock: its destructor may call back in
-        }
-        m_tasks.push_back(std::move(task));
-        m_wake.notify_all();
-    }
-
-    void asyncAfter(double seconds, Task task) override
-    {
-        const quint64 due = m_clock.uptimeNanoseconds() + nanosecondsFromSeconds(seconds);
-        std::unique_lock lock(m_mutex);
-        if (m_stopped) {
-            lock.unlock();
-            return;
-        }
-        m_timers.emplace(std::make_pair(due, m_nextSequence++), std::move(task));
-        m_wake.notify_all();
-    }
-
+    void async(Task task) override { m_work.add(std::move(task)); }
+    void asyncAfter(double seconds, Task task) override { m_work.addAfter(seconds, std::move(task)); }
     bool isCurrent() const override { return s_current == this; }
 
     void run() override
     {
         s_current = this;
-        std::unique_lock lock(m_mutex);
-        while (!m_stopped) {
-            const quint64 now = m_clock.uptimeNanoseconds();
-            while (!m_timers.empty() && m_timers.begin()->first.first <= now) {
-                m_tasks.push_back(std::move(m_timers.begin()->second));
-                m_timers.erase(m_timers.begin());
-            }
-            if (m_tasks.empty()) {
-                if (m_timers.empty())
-                    m_wake.wait(lock);
-                else
-                    m_wake.wait_for(lock, std::chrono::nanoseconds(m_timers.begin()->first.first - now));
-                continue;
-            }
-            Task task = std::move(m_tasks.front());
-            m_tasks.pop_front();
-            lock.unlock();
-            task();
-            task = nullptr;
-            lock.lock();
+        while (m_work.runNextOrWait()) {
         }
-        auto droppedTasks = std::move(m_tasks);
-        auto droppedTimers = std::move(m_timers);
-        lock.unlock();
-        droppedTasks.clear();
-        droppedTimers.clear();
         s_current = nullptr;
     }
 
-    void stop() override
-    {
-        std::unique_lock lock(m_mutex);
-        m_stopped = true;
-        auto droppedTasks = std::move(m_tasks);
-        auto droppedTimers = std::move(m_timers);
-        m_wake.notify_all();
-        lock.unlock();
-    }
+    void stop() override { m_work.stop(); }
 
 private:
     static thread_local const SystemRunLoop* s_current;
 
-    const Clock& m_clock;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<Task> m_tasks;
-    std::multimap<std::pair<quint64, quint64>, Task> m_timers;
-    quint64 m_nextSequence = 0;
-    bool m_stopped = false;
+    RunLoopWork m_work;
 };
 
 thread_local const SystemRunLoop* SystemRunLoop::s_current = nullptr;

@@ -2,8 +2,8 @@
 // One call of a tap's callback that the event's dispatcher waits for, with a
 // time limit: the callback runs on the tap's queue while the dispatcher waits,
 // and whoever finishes first decides (the callback, its task being dropped
-// unrun because the queue ended, or the dispatcher giving up). Both input
-// backends, the virtual desktop's and the Linux one, dispatch through it.
+// unrun because the queue ended, or the dispatcher giving up). The tap chain
+// (TapChain.h) calls a tap on another queue through it.
 
 #include "platform/EventTap.h"
 #include "platform/Scheduler.h"

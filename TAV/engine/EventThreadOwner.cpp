@@ -55,11 +55,12 @@ void runThread(
 
 } // namespace
 
-EventThreadOwner::EventThreadOwner(platform::Scheduler& scheduler)
+EventThreadOwner::EventThreadOwner(platform::Scheduler& scheduler, std::shared_ptr<platform::RunLoop> loop)
     : m_state(std::make_shared<State>(QString::fromLatin1(reverseDnsPrefix)
         + QStringLiteral(".tav.event-thread.") + uuidString(QUuid::createUuid())))
 {
-    auto loop = scheduler.makeRunLoop();
+    if (!loop)
+        loop = scheduler.makeRunLoop();
     try {
         m_thread = std::thread([state = m_state, loop] { runThread(state, loop); });
     } catch (const std::system_error&) {

@@ -16,8 +16,10 @@ class EventThreadOwner {
 public:
     static constexpr const char* threadName = "TAV Event Listener";
 
-    /// Starts the thread and returns once its run loop runs (or the thread could not start).
-    explicit EventThreadOwner(platform::Scheduler& scheduler);
+    /// Starts the thread and returns once its run loop runs (or the thread could not start). The
+    /// loop is `loop` when given (the input backend's reader loop, so the thread that reads the input
+    /// is this one), else a run loop of the scheduler.
+    explicit EventThreadOwner(platform::Scheduler& scheduler, std::shared_ptr<platform::RunLoop> loop = nullptr);
     /// Stops the thread and waits for it to end; destroyed on the thread itself, it lets the
     /// thread finish the work in hand on its own.
     ~EventThreadOwner();

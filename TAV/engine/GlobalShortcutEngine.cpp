@@ -124,7 +124,7 @@ GlobalShortcutEngine::GlobalShortcutEngine(PrivateToken, const platform::Platfor
     , m_horizontalScrollExecutor(std::move(outputs.horizontalScrollExecutor))
     , m_syntheticKeyboardEmitter(std::move(outputs.syntheticKeyboardEmitter))
     , m_builtInActionExecutor(std::make_shared<BuiltInActionExecutor>(m_syntheticKeyboardEmitter, platform))
-    , m_eventThread(std::make_unique<EventThreadOwner>(platform.scheduler))
+    , m_eventThread(std::make_unique<EventThreadOwner>(platform.scheduler, platform.eventTaps.makeReaderRunLoop()))
 {
 }
 

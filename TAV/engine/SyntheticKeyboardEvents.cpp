@@ -129,14 +129,14 @@ QList<SyntheticKeyboardEventDescriptor> SyntheticKeyboardEventDescriptor::reconc
     return events;
 }
 
-CoreGraphicsSyntheticKeyboardEventSink::CoreGraphicsSyntheticKeyboardEventSink(
+PlatformSyntheticKeyboardEventSink::PlatformSyntheticKeyboardEventSink(
     platform::EventPosting& posting)
     : m_posting(posting)
     , m_source(posting.makeEventSource(platform::EventSourceState::combinedSession))
 {
 }
 
-std::optional<platform::InputEvent> CoreGraphicsSyntheticKeyboardEventSink::makeEvent(
+std::optional<platform::InputEvent> PlatformSyntheticKeyboardEventSink::makeEvent(
     const SyntheticKeyboardEventDescriptor& descriptor)
 {
     if (!m_source)
@@ -151,7 +151,7 @@ std::optional<platform::InputEvent> CoreGraphicsSyntheticKeyboardEventSink::make
     return event;
 }
 
-bool CoreGraphicsSyntheticKeyboardEventSink::post(const platform::InputEvent& event)
+bool PlatformSyntheticKeyboardEventSink::post(const platform::InputEvent& event)
 {
     return m_posting.post(event);
 }
@@ -329,7 +329,7 @@ struct SyntheticKeyboardEventEmitter::Core : std::enable_shared_from_this<Core> 
         const bool skipped = active.index >= active.restoreStartIndex && descriptor.kind.isModifier()
             && descriptor.isDown && !physicalModifierProvider().contains(descriptor.kind.modifier);
         if (!skipped) {
-            if (!event.cgEvent || !sink->post(*event.cgEvent)) {
+            if (!event.inputEvent || !sink->post(*event.inputEvent)) {
                 abortActiveEmission(SyntheticKeyboardEmissionFailure::eventSubmissionFailed);
                 return;
             }
@@ -424,7 +424,7 @@ SyntheticKeyboardEventEmitter::Configuration platformConfiguration(
     platform::Scheduler& scheduler, platform::EventPosting& posting)
 {
     SyntheticKeyboardEventEmitter::Configuration configuration;
-    configuration.sink = std::make_shared<CoreGraphicsSyntheticKeyboardEventSink>(posting);
+    configuration.sink = std::make_shared<PlatformSyntheticKeyboardEventSink>(posting);
     configuration.callbackQueue = scheduler.mainQueue();
     configuration.physicalModifierProvider
         = SyntheticKeyboardEventEmitter::defaultPhysicalModifierProvider(posting);

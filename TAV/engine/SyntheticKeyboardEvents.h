@@ -120,7 +120,7 @@ inline constexpr SyntheticModifierKey syntheticModifierKeys[] = {
 class SyntheticKeyboardEvent {
 public:
     SyntheticKeyboardEventDescriptor descriptor;
-    std::optional<platform::InputEvent> cgEvent;
+    std::optional<platform::InputEvent> inputEvent;
 };
 
 /// Where the emitter makes and sends its events.
@@ -138,9 +138,9 @@ public:
 
 /// The sink over the platform's event posting, with one event source for the combined-session
 /// state made at construction.
-class CoreGraphicsSyntheticKeyboardEventSink final : public SyntheticKeyboardEventPosting {
+class PlatformSyntheticKeyboardEventSink final : public SyntheticKeyboardEventPosting {
 public:
-    explicit CoreGraphicsSyntheticKeyboardEventSink(platform::EventPosting& posting);
+    explicit PlatformSyntheticKeyboardEventSink(platform::EventPosting& posting);
 
     std::optional<platform::InputEvent> makeEvent(
         const SyntheticKeyboardEventDescriptor& descriptor) override;

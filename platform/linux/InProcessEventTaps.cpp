@@ -145,60 +145,12 @@ std::optional<InputEvent> QtInputTranslator::translate(const QEvent& event)
     }
 }
 
-struct InProcessEventTaps::Record {
-    EventTypeMask mask = 0;
-    std::shared_ptr<const EventTapCallback> callback;
-    bool attached = false;
-    bool enabled = false;
-    bool valid = true;
-};
-
-namespace {
-
-class InProcessEventTap final : public EventTap {
-public:
-    InProcessEventTap(std::weak_ptr<std::vector<std::shared_ptr<InProcessEventTaps::Record>>> taps,
-        std::shared_ptr<InProcessEventTaps::Record> record)
-        : m_taps(std::move(taps))
-        , m_record(std::move(record))
-    {
-    }
-    ~InProcessEventTap() override { invalidate(); }
-
-    bool attach(const std::shared_ptr<Queue>& queue) override
-    {
-        // The filter runs on the main thread and answers at once: only the main queue can be served.
-        if (!m_record->valid || m_record->attached || !queue || !queue->isCurrent())
-            return false;
-        m_record->attached = true;
-        return true;
-    }
-    void setEnabled(bool enabled) override
-    {
-        if (m_record->valid)
-            m_record->enabled = enabled;
-    }
-    bool isEnabled() const override { return m_record->valid && m_record->enabled; }
-    void invalidate() override
-    {
-        if (!m_record->valid)
-            return;
-        m_record->valid = false;
-        m_record->enabled = false;
-        if (const auto taps = m_taps.lock())
-            std::erase(*taps, m_record);
-    }
-
-private:
-    std::weak_ptr<std::vector<std::shared_ptr<InProcessEventTaps::Record>>> m_taps;
-    std::shared_ptr<InProcessEventTaps::Record> m_record;
-};
-
-} // namespace
-
 InProcessEventTaps::InProcessEventTaps()
-    : m_taps(std::make_shared<std::vector<std::shared_ptr<Record>>>())
 {
+    // The filter runs on the main thread and answers at once: only the main queue can be served.
+    TapChain::Hooks hooks;
+    hooks.mayAttach = [](const Queue& queue) { return queue.isCurrent(); };
+    m_taps = TapChain::make(std::move(hooks));
     // Always watching, so the held modifier keys are known when a tap is enabled.
     if (QCoreApplication::instance())
         QCoreApplication::instance()->installEventFilter(this);
@@ -209,20 +161,12 @@ InProcessEventTaps::~InProcessEventTaps() = default;
 std::unique_ptr<EventTap> InProcessEventTaps::createSessionTap(
     TapPlacement placement, EventTypeMask mask, EventTapCallback callback)
 {
-    auto record = std::make_shared<Record>();
-    record->mask = mask;
-    record->callback = std::make_shared<const EventTapCallback>(std::move(callback));
-    if (placement == TapPlacement::head)
-        m_taps->insert(m_taps->begin(), record);
-    else
-        m_taps->push_back(record);
-    return std::make_unique<InProcessEventTap>(m_taps, record);
+    return m_taps->add(placement, mask, std::move(callback));
 }
 
 bool InProcessEventTaps::anyEnabled(InputEventType type) const
 {
-    return std::any_of(m_taps->begin(), m_taps->end(),
-        [&](const auto& tap) { return tap->attached && tap->enabled && maskContains(tap->mask, type); });
+    return m_taps->anyEnabled(type);
 }
 
 bool InProcessEventTaps::eventFilter(QObject* watched, QEvent* event)
@@ -253,16 +197,10 @@ bool InProcessEventTaps::eventFilter(QObject* watched, QEvent* event)
     std::optional<InputEvent> translated = m_translator.translate(*event);
     if (!translated)
         return false;
-    // A copy: a callback may remove or add taps.
-    const std::vector<std::shared_ptr<Record>> chain = *m_taps;
-    for (const auto& tap : chain) {
-        if (!tap->valid || !tap->attached || !tap->enabled || !maskContains(tap->mask, translated->type))
-            continue;
-        const std::shared_ptr<const EventTapCallback> callback = tap->callback;
-        if ((*callback)(*translated) == TapDecision::swallow) {
-            event->accept();
-            return true;
-        }
+    // Every tap attaches to the main queue, so each is called here and now.
+    if (m_taps->dispatch(*translated, {}) == TapDecision::swallow) {
+        event->accept();
+        return true;
     }
     return false;
 }

@@ -6,6 +6,7 @@
 // input. Its taps attach to the main queue only.
 
 #include "platform/EventTap.h"
+#include "platform/TapChain.h"
 
 #include <QObject>
 #include <QPointF>
@@ -44,15 +45,13 @@ public:
     std::unique_ptr<EventTap> createSessionTap(
         TapPlacement placement, EventTypeMask mask, EventTapCallback callback) override;
 
-    struct Record;
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool anyEnabled(InputEventType type) const;
 
-    std::shared_ptr<std::vector<std::shared_ptr<Record>>> m_taps;
+    std::shared_ptr<TapChain> m_taps;
     QtInputTranslator m_translator;
 };
 

@@ -6,7 +6,8 @@
 // A reader thread reads every keyboard and mouse, turns each event into the
 // platform's event record and hands it to the enabled taps in order (head taps
 // first, then tail taps, each on the queue it was attached to), waiting for
-// each verdict at most tapTimeout. What passes is written to TAV's output
+// each verdict at most tapTimeout; a tap on the reader's own run loop is called
+// on the reader itself, under a watchdog. What passes is written to TAV's output
 // device; what is swallowed is dropped. A device is grabbed, so that only TAV's
 // device carries its input to the desktop, only while a tap is enabled, and is
 // taken or given back only while none of its keys is down. TAV's output device
@@ -62,6 +63,13 @@ public:
     /// neither see nor give back anything.
     std::unique_ptr<EventTap> createSessionTap(
         TapPlacement placement, EventTypeMask mask, EventTapCallback callback) override;
+    /// The reader's own run loop: the thread that runs it reads the devices (taking over from the
+    /// backend's own reader thread, and handing back when it ends), posted tasks wake it and its
+    /// timers are its poll's time-out. A tap attached to it is called right on the reader, with no
+    /// hand-off; a watchdog gives every device back to the desktop once such a callback runs past
+    /// the time-out, and the tap is disabled by time-out when the callback returns. There is one
+    /// such loop at a time: null while the last one made still exists.
+    std::shared_ptr<RunLoop> makeReaderRunLoop() override;
 
     std::optional<EventSource> makeEventSource(EventSourceState state) override;
     /// Absent for a key code no Linux key has.

@@ -1,6 +1,6 @@
 #include "platform/sim/VirtualInput.h"
 
-#include "platform/TapCall.h"
+#include "platform/TapChain.h"
 #include "platform/sim/Keys.h"
 #include "platform/sim/ManualScheduler.h"
 #include "platform/sim/VirtualWorkspace.h"
@@ -24,19 +24,6 @@ using platform::TapDecision;
 
 namespace {
 
-struct TapRecord {
-    quint64 id = 0;
-    platform::TapPlacement placement = platform::TapPlacement::head;
-    platform::EventTypeMask mask = 0;
-    std::shared_ptr<const EventTapCallback> callback;
-    std::weak_ptr<platform::Queue> queue;
-    const platform::Queue* queueAddress = nullptr;
-    bool attached = false;
-    bool enabled = false;
-    bool disabledBySystem = false;
-    bool valid = true;
-};
-
 struct FaultSwitch {
     bool failing = false;
     int successesLeft = 0;
@@ -47,8 +34,7 @@ struct FaultSwitch {
 struct VirtualInput::State {
     const platform::Clock* clock = nullptr;
     mutable std::mutex mutex;
-    std::vector<std::shared_ptr<TapRecord>> taps;
-    quint64 nextTapId = 1;
+    std::shared_ptr<platform::TapChain> taps;
     std::map<Fault, FaultSwitch> faults;
     bool listenAccess = true;
     bool postAccess = true;
@@ -103,100 +89,7 @@ struct VirtualInput::State {
         event.location = pointer;
         return event;
     }
-
-    std::shared_ptr<const EventTapCallback> liveCallback(const TapRecord& tap) const
-    {
-        std::lock_guard lock(mutex);
-        return tap.valid ? tap.callback : nullptr;
-    }
 };
-
-namespace {
-
-class VirtualEventTap final : public platform::EventTap {
-public:
-    VirtualEventTap(std::shared_ptr<VirtualInput::State> state, std::shared_ptr<TapRecord> tap)
-        : m_state(std::move(state))
-        , m_tap(std::move(tap))
-    {
-    }
-    ~VirtualEventTap() override { invalidate(); }
-
-    bool attach(const std::shared_ptr<platform::Queue>& queue) override
-    {
-        std::lock_guard lock(m_state->mutex);
-        if (!m_tap->valid || m_tap->attached || !queue || m_state->fails(Fault::runLoopAttachment))
-            return false;
-        m_tap->attached = true;
-        m_tap->queue = queue;
-        m_tap->queueAddress = queue.get();
-        return true;
-    }
-
-    void setEnabled(bool enabled) override
-    {
-        std::lock_guard lock(m_state->mutex);
-        if (!m_tap->valid)
-            return;
-        if (!enabled) {
-            m_tap->enabled = false;
-            return;
-        }
-        if (m_state->fails(m_tap->disabledBySystem ? Fault::tapReenable : Fault::tapEnable))
-            return;
-        m_tap->enabled = true;
-        m_tap->disabledBySystem = false;
-    }
-
-    bool isEnabled() const override
-    {
-        std::lock_guard lock(m_state->mutex);
-        return m_tap->valid && m_tap->enabled;
-    }
-
-    void invalidate() override
-    {
-        std::shared_ptr<const EventTapCallback> released;
-        std::lock_guard lock(m_state->mutex);
-        if (!m_tap->valid)
-            return;
-        m_tap->valid = false;
-        m_tap->enabled = false;
-        released = std::move(m_tap->callback);
-        std::erase(m_state->taps, m_tap);
-    }
-
-private:
-    std::shared_ptr<VirtualInput::State> m_state;
-    std::shared_ptr<TapRecord> m_tap;
-};
-
-// The system disables the tap at once and tells its callback, in turn with the events before it.
-void disableBySystem(const std::shared_ptr<VirtualInput::State>& state, const std::shared_ptr<TapRecord>& tap,
-    InputEventType reason)
-{
-    std::shared_ptr<platform::Queue> queue;
-    {
-        std::lock_guard lock(state->mutex);
-        if (!tap->valid)
-            return;
-        tap->enabled = false;
-        tap->disabledBySystem = true;
-        queue = tap->queue.lock();
-    }
-    if (!queue)
-        return;
-    queue->async([state, tap, reason, now = state->now()] {
-        if (const auto callback = state->liveCallback(*tap)) {
-            InputEvent notice;
-            notice.type = reason;
-            notice.timestamp = now;
-            (*callback)(notice);
-        }
-    });
-}
-
-} // namespace
 
 VirtualInput::VirtualInput(ManualScheduler& scheduler, VirtualWorkspace& workspace)
     : m_scheduler(scheduler)
@@ -204,6 +97,24 @@ VirtualInput::VirtualInput(ManualScheduler& scheduler, VirtualWorkspace& workspa
     , m_state(std::make_shared<State>())
 {
     m_state->clock = &scheduler.clock();
+    // The fault switches decide at the moment the system would fail; the hooks hold the state
+    // weakly, since a tap may outlive the desktop.
+    platform::TapChain::Hooks hooks;
+    hooks.mayAttach = [weak = std::weak_ptr<State>(m_state)](const platform::Queue&) {
+        const auto state = weak.lock();
+        if (!state)
+            return false;
+        std::lock_guard lock(state->mutex);
+        return !state->fails(Fault::runLoopAttachment);
+    };
+    hooks.mayEnable = [weak = std::weak_ptr<State>(m_state)](bool reenabling) {
+        const auto state = weak.lock();
+        if (!state)
+            return false;
+        std::lock_guard lock(state->mutex);
+        return !state->fails(reenabling ? Fault::tapReenable : Fault::tapEnable);
+    };
+    m_state->taps = platform::TapChain::make(std::move(hooks));
     m_windowServer = scheduler.makeSerialQueue(QStringLiteral("window server"));
 }
 
@@ -216,21 +127,14 @@ VirtualInput::~VirtualInput()
 std::unique_ptr<platform::EventTap> VirtualInput::createSessionTap(
     platform::TapPlacement placement, platform::EventTypeMask mask, EventTapCallback callback)
 {
-    std::lock_guard lock(m_state->mutex);
-    const Fault fault
-        = placement == platform::TapPlacement::head ? Fault::tapCreationAtHead : Fault::tapCreationAtTail;
-    if (!m_state->listenAccess || m_state->fails(fault))
-        return nullptr;
-    auto tap = std::make_shared<TapRecord>();
-    tap->id = m_state->nextTapId++;
-    tap->placement = placement;
-    tap->mask = mask;
-    tap->callback = std::make_shared<const EventTapCallback>(std::move(callback));
-    if (placement == platform::TapPlacement::head)
-        m_state->taps.insert(m_state->taps.begin(), tap);
-    else
-        m_state->taps.push_back(tap);
-    return std::make_unique<VirtualEventTap>(m_state, tap);
+    {
+        std::lock_guard lock(m_state->mutex);
+        const Fault fault
+            = placement == platform::TapPlacement::head ? Fault::tapCreationAtHead : Fault::tapCreationAtTail;
+        if (!m_state->listenAccess || m_state->fails(fault))
+            return nullptr;
+    }
+    return m_state->taps->add(placement, mask, std::move(callback));
 }
 
 std::optional<platform::EventSource> VirtualInput::makeEventSource(platform::EventSourceState state)
@@ -593,26 +497,18 @@ QPointF VirtualInput::pointer() const
 
 QList<TapInfo> VirtualInput::taps() const
 {
-    std::lock_guard lock(m_state->mutex);
     QList<TapInfo> infos;
-    for (const auto& tap : m_state->taps)
-        infos.append({tap->id, tap->placement, tap->mask, tap->attached, tap->enabled, tap->disabledBySystem,
-            tap->queueAddress});
+    for (const auto& tap : m_state->taps->states())
+        infos.append({tap.id, tap.placement, tap.mask, tap.attached, tap.enabled, tap.disabledBySystem,
+            tap.queueAddress});
     return infos;
 }
 
 void VirtualInput::disableTap(quint64 id, InputEventType reason)
 {
     m_windowServer->async([state = m_state, id, reason] {
-        std::shared_ptr<TapRecord> tap;
-        {
-            std::lock_guard lock(state->mutex);
-            for (const auto& candidate : state->taps)
-                if (candidate->id == id)
-                    tap = candidate;
-        }
-        if (tap)
-            disableBySystem(state, tap, reason);
+        if (const auto tap = state->taps->find(id))
+            state->taps->disableBySystem(tap, reason, state->now(), false);
     });
 }
 
@@ -673,30 +569,12 @@ void VirtualInput::route(InputEvent event, Origin origin)
         applyModifierChange(m_state->postedModifierKeys, event.keyCode, event.flags);
     }
 
-    std::vector<std::shared_ptr<TapRecord>> chain;
-    {
-        std::lock_guard lock(m_state->mutex);
-        chain = m_state->taps;
-    }
-    for (const auto& tap : chain) {
-        std::shared_ptr<platform::Queue> queue;
-        {
-            std::lock_guard lock(m_state->mutex);
-            if (!tap->valid || !tap->attached || !tap->enabled
-                || !platform::maskContains(tap->mask, event.type))
-                continue;
-            queue = tap->queue.lock();
-        }
-        if (!queue)
-            continue;
-
-        const auto outcome = platform::callTap(
-            m_scheduler, *queue, [state = m_state, tap] { return state->liveCallback(*tap); }, event, tapTimeout);
-        if (outcome == platform::TapCallOutcome::swallow)
-            return;
-        if (outcome == platform::TapCallOutcome::timedOut)
-            disableBySystem(m_state, tap, InputEventType::tapDisabledByTimeout);
-    }
+    platform::TapChain::Wait wait;
+    wait.scheduler = &m_scheduler;
+    wait.timeout = tapTimeout;
+    wait.now = [state = m_state] { return state->now(); };
+    if (m_state->taps->dispatch(event, wait) == TapDecision::swallow)
+        return;
     // The session keeps one state per modifier: a hardware release that gets through lets go of a
     // press a program posted for it. A swallowed release leaves the posted press standing.
     if (origin == Origin::hardware && event.type == InputEventType::flagsChanged) {

@@ -4,12 +4,14 @@
 
 #include "TAV/engine/GlobalShortcutEngine.h"
 
+#include "platform/sim/InputScript.h"
 #include "platform/sim/VirtualDesktop.h"
 
 #include "support/EngineOnDesktop.h"
 #include "support/MixedShortcuts.h"
 #include "support/QtPrinters.h"
 
+#include <QFile>
 #include <QRandomGenerator>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -37,7 +39,8 @@ QList<ShortcutBinding> stormShortcuts(quint32 seed)
 } // namespace
 
 // 8000 steps make about 23000 hardware events over the three seeds, autorepeats included. Reproduce one seed,
-// or a shorter storm, with TAV_STORM_SEED and TAV_STORM_STEPS.
+// or a shorter storm, with TAV_STORM_SEED and TAV_STORM_STEPS. TAV_STORM_DELIVERED names a file that receives
+// what Finder was delivered, seed by seed, so two builds of the engine can be compared byte for byte.
 TEST(InputStorm, NothingStaysPressedAfterARandomStorm)
 {
     // Letters the generated shortcuts use, §, and the modifier keys (Command, Shift, Option,
@@ -48,6 +51,7 @@ TEST(InputStorm, NothingStaysPressedAfterARandomStorm)
         ? qEnvironmentVariableIntValue("TAV_STORM_STEPS")
         : 8000;
     const quint32 onlySeed = quint32(qEnvironmentVariableIntValue("TAV_STORM_SEED"));
+    const QString deliveredLog = qEnvironmentVariable("TAV_STORM_DELIVERED");
     const QList<quint32> seeds = onlySeed ? QList<quint32>{onlySeed} : QList<quint32>{11u, 23u, 47u};
     for (const quint32 seed : seeds) {
         SCOPED_TRACE(seed);
@@ -92,6 +96,14 @@ TEST(InputStorm, NothingStaysPressedAfterARandomStorm)
         EXPECT_THAT(desktop.workspace().heldKeys(desktop.finder()), IsEmpty());
         EXPECT_THAT(desktop.workspace().heldMouseButtons(desktop.finder()), IsEmpty());
         EXPECT_THAT(desktop.input().postedModifierKeys(), IsEmpty());
+        if (!deliveredLog.isEmpty()) {
+            QFile file(deliveredLog);
+            ASSERT_TRUE(file.open(QIODevice::Append));
+            QString text = QStringLiteral("seed %1, %2 steps\n").arg(seed).arg(steps);
+            for (const auto& delivered : desktop.workspace().deliveredEvents(desktop.finder()))
+                text += QStringLiteral("%1 %2\n").arg(delivered.deliveredAt).arg(sim::describeEvents({delivered.event}));
+            file.write(text.toUtf8());
+        }
         onDesktop.engine->shutdown();
     }
 }

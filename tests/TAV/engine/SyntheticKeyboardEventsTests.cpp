@@ -44,7 +44,7 @@ public:
     }
 
 private:
-    CoreGraphicsSyntheticKeyboardEventSink m_sink;
+    PlatformSyntheticKeyboardEventSink m_sink;
     int m_refusedPost;
     int m_posts = 0;
 };

@@ -1,9 +1,11 @@
 // The real engine over the Linux input backend with fake devices, and the end
 // of a run by a termination signal while a chord's output is half posted.
 
+#include "TAV/engine/EventThreadOwner.h"
 #include "TAV/engine/GlobalShortcutEngine.h"
 #include "TAV/engine/SyntheticKeyboardEvents.h"
 #include "platform/SystemScheduler.h"
+#include "platform/ThreadName.h"
 #include "platform/linux/LinuxDesktop.h"
 #include "platform/linux/LinuxInput.h"
 #include "platform/linux/TerminationSignals.h"
@@ -18,6 +20,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <mutex>
 #include <csignal>
 
 #include <unistd.h>
@@ -36,6 +39,77 @@ void serveMainQueue()
     QCoreApplication::processEvents();
 }
 
+// The real engine and its outputs over the backend; the input sources are the desktop's none.
+std::shared_ptr<GlobalShortcutEngine> makeEngine(
+    SystemScheduler& scheduler, LinuxInput& input, LinuxWorkspace& workspace, AudioOutput& audio)
+{
+    static LinuxInputSources inputSources;
+    const Platform platform{
+        scheduler, input, input, input, workspace, inputSources, audio, DesktopVocabulary::linuxDesktop()};
+    GlobalShortcutEngine::Outputs outputs;
+    outputs.systemVolumeController
+        = std::make_shared<SystemVolumeController>(scheduler, audio, scheduler.mainQueue());
+    outputs.horizontalScrollExecutor = std::make_shared<HorizontalScrollExecutor>();
+    outputs.syntheticKeyboardEmitter = std::make_shared<SyntheticKeyboardEventEmitter>(scheduler, input);
+    return GlobalShortcutEngine::make(platform, std::move(outputs));
+}
+
+// The virtual desktop's audio output, noting the thread of every volume read and write.
+class ThreadNotingAudio final : public AudioOutput {
+public:
+    ThreadNotingAudio()
+    {
+        m_audio.setDevice(1, {{{mainVolumeElement, 0.5f}}, {mainVolumeElement}, std::nullopt, {}, {}});
+        m_audio.setDefaultOutputDevice(1);
+    }
+
+    std::optional<AudioDeviceId> defaultOutputDevice() const override
+    {
+        note();
+        return m_audio.defaultOutputDevice();
+    }
+    bool hasVolume(AudioDeviceId device, quint32 element) const override
+    {
+        return m_audio.hasVolume(device, element);
+    }
+    bool isVolumeSettable(AudioDeviceId device, quint32 element) const override
+    {
+        return m_audio.isVolumeSettable(device, element);
+    }
+    std::optional<float> volume(AudioDeviceId device, quint32 element) const override
+    {
+        note();
+        return m_audio.volume(device, element);
+    }
+    bool setVolume(AudioDeviceId device, quint32 element, float value) override
+    {
+        note();
+        return m_audio.setVolume(device, element, value);
+    }
+    std::optional<std::array<quint32, 2>> preferredStereoChannels(AudioDeviceId device) const override
+    {
+        return m_audio.preferredStereoChannels(device);
+    }
+
+    QSet<QString> threads() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_threads;
+    }
+    int writes() const { return int(m_audio.writes().size()); }
+
+private:
+    void note() const
+    {
+        std::lock_guard lock(m_mutex);
+        m_threads.insert(currentThreadName());
+    }
+
+    sim::VirtualAudioOutput m_audio;
+    mutable std::mutex m_mutex;
+    mutable QSet<QString> m_threads;
+};
+
 } // namespace
 
 TEST(LinuxInputEngine, TurnsCommandKIntoItsBoundOutputOnTavsDevice)
@@ -45,17 +119,9 @@ TEST(LinuxInputEngine, TurnsCommandKIntoItsBoundOutputOnTavsDevice)
     devices.addKeyboard(keyboard);
     LinuxInput input(scheduler, devices.system(), 30);
     LinuxWorkspace workspace(scheduler.mainQueue());
-    LinuxInputSources inputSources;
     // No sound server here: the volume stays on the virtual desktop's output.
     sim::VirtualAudioOutput audio;
-    const Platform platform{
-        scheduler, input, input, input, workspace, inputSources, audio, DesktopVocabulary::linuxDesktop()};
-    GlobalShortcutEngine::Outputs outputs;
-    outputs.systemVolumeController
-        = std::make_shared<SystemVolumeController>(scheduler, audio, scheduler.mainQueue());
-    outputs.horizontalScrollExecutor = std::make_shared<HorizontalScrollExecutor>();
-    outputs.syntheticKeyboardEmitter = std::make_shared<SyntheticKeyboardEventEmitter>(scheduler, input);
-    const auto engine = GlobalShortcutEngine::make(platform, std::move(outputs));
+    const auto engine = makeEngine(scheduler, input, workspace, audio);
     std::atomic<int> triggered = 0;
     engine->onBindingTriggered = [&](const QUuid&) { ++triggered; };
 
@@ -83,6 +149,48 @@ TEST(LinuxInputEngine, TurnsCommandKIntoItsBoundOutputOnTavsDevice)
 
     engine->stop();
     ASSERT_TRUE(devices.waitUntil([&] { return !devices.isGrabbed(keyboard); }));
+}
+
+TEST(LinuxInputEngine, TheReaderIsTheEventThreadAndAVolumeStepRunsElsewhere)
+{
+    SystemScheduler scheduler;
+    FakeInputDevices devices;
+    devices.addKeyboard(keyboard);
+    LinuxInput input(scheduler, devices.system(), 30);
+    LinuxWorkspace workspace(scheduler.mainQueue());
+    ThreadNotingAudio audio;
+    std::mutex writersMutex;
+    QSet<QString> writers;
+    devices.afterWrite = [&] {
+        std::lock_guard lock(writersMutex);
+        writers.insert(currentThreadName());
+    };
+    const auto engine = makeEngine(scheduler, input, workspace, audio);
+    std::atomic<int> triggered = 0;
+    engine->onBindingTriggered = [&](const QUuid&) { ++triggered; };
+
+    // ⌘K turns the volume up.
+    engine->updateBindings({test::makeBinding(ShortcutTrigger::keyboard({40}, ShortcutModifiers::command),
+        ShortcutAction::simple(ShortcutAction::Kind::increaseVolume))});
+    ASSERT_TRUE(engine->start());
+    ASSERT_TRUE(devices.waitUntil([&] { return devices.isGrabbed(keyboard); }));
+    devices.press(keyboard, KEY_LEFTMETA);
+    devices.press(keyboard, KEY_K);
+    devices.release(keyboard, KEY_K);
+    devices.release(keyboard, KEY_LEFTMETA);
+    ASSERT_TRUE(devices.waitUntil(
+        [&] { return devices.allRead(keyboard) && triggered == 1 && audio.writes() == 1; }, 5, serveMainQueue));
+
+    // The user's ⌘ went out from the thread that read it, the engine's own; the volume was read
+    // and written on a queue of its own.
+    const QString eventThread = QString::fromLatin1(EventThreadOwner::threadName).left(15);
+    {
+        std::lock_guard lock(writersMutex);
+        EXPECT_EQ(writers, QSet<QString>{eventThread});
+    }
+    EXPECT_FALSE(audio.threads().isEmpty());
+    EXPECT_FALSE(audio.threads().contains(eventThread));
+    engine->stop();
 }
 
 TEST(LinuxInputEngine, ATerminationSignalMidChordLeavesNothingPressedOnTavsDevice)

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 
 #include <atomic>
+#include <thread>
 
 using namespace tav::platform;
 using namespace tav::platform::linuxinput;
@@ -30,9 +31,10 @@ class RecordingTap {
 public:
     using Decide = std::function<TapDecision(InputEvent&)>;
 
+    /// On a serial queue of its own unless `queue` is given.
     RecordingTap(LinuxInput& input, Scheduler& scheduler, TapPlacement placement = TapPlacement::head,
-        Decide decide = {})
-        : m_queue(scheduler.makeSerialQueue(QStringLiteral("tap")))
+        Decide decide = {}, std::shared_ptr<Queue> queue = nullptr)
+        : m_queue(queue ? std::move(queue) : scheduler.makeSerialQueue(QStringLiteral("tap")))
         , m_decide(std::move(decide))
     {
         m_tap = input.createSessionTap(placement, allTypes, [this](InputEvent& event) {
@@ -74,6 +76,28 @@ private:
     std::unique_ptr<EventTap> m_tap;
     mutable std::mutex m_mutex;
     std::vector<InputEvent> m_seen;
+};
+
+// A thread that runs the backend's reader loop, as the engine's event thread does.
+class ReaderThread {
+public:
+    explicit ReaderThread(LinuxInput& input)
+        : m_loop(input.makeReaderRunLoop())
+        , m_thread([loop = m_loop] { loop->run(); })
+    {
+    }
+    ~ReaderThread()
+    {
+        m_loop->stop();
+        m_thread.join();
+    }
+
+    const std::shared_ptr<RunLoop>& loop() const { return m_loop; }
+    std::thread::id id() const { return m_thread.get_id(); }
+
+private:
+    std::shared_ptr<RunLoop> m_loop;
+    std::thread m_thread;
 };
 
 class LinuxInputTest : public ::testing::Test {
@@ -397,6 +421,90 @@ TEST(LinuxInputTimeout, ACallbackPastTheTimeOutLetsTheEventThroughAndDisablesIts
 }
 
 // MARK: Grabbing
+
+TEST_F(LinuxInputTest, ATapOnTheReadersOwnLoopIsCalledOnTheReaderWhileTheLoopServesItsTasksAndTimers)
+{
+    ReaderThread reader(input);
+    ASSERT_TRUE(reader.loop());
+    EXPECT_EQ(input.makeReaderRunLoop(), nullptr) << "one reader loop at a time";
+    std::atomic<int> onReader = 0;
+    std::atomic<int> elsewhere = 0;
+    RecordingTap tap(
+        input, scheduler, TapPlacement::head,
+        [&](InputEvent& event) {
+            ++(std::this_thread::get_id() == reader.id() && reader.loop()->isCurrent() ? onReader : elsewhere);
+            return event.keyCode == 40 ? TapDecision::swallow : TapDecision::pass;
+        },
+        reader.loop());
+    ASSERT_TRUE(tap.tap());
+    // A tap on another queue keeps its hand-off and sees what the first passes.
+    RecordingTap tail(input, scheduler, TapPlacement::tail);
+    ASSERT_TRUE(grabbedSoon(keyboard, true));
+
+    devices.press(keyboard, KEY_J);
+    devices.release(keyboard, KEY_J);
+    devices.press(keyboard, KEY_K);
+    devices.release(keyboard, KEY_K);
+    settle(2);
+    const QList<KeyWrite> expected{{KEY_J, 1}, {KEY_J, 0}};
+    EXPECT_EQ(devices.writtenKeys(), expected);
+    EXPECT_EQ(onReader, 4);
+    EXPECT_EQ(elsewhere, 0);
+    EXPECT_EQ(tail.seenOfType(InputEventType::keyDown).size(), 1);
+
+    std::atomic<int> ran = 0;
+    reader.loop()->asyncAfter(0.001, [&] { ran += reader.loop()->isCurrent() ? 10 : 1000; });
+    reader.loop()->async([&] { ran += reader.loop()->isCurrent() ? 1 : 1000; });
+    EXPECT_TRUE(devices.waitUntil([&] { return ran == 11; }));
+}
+
+TEST(LinuxInputWatchdog, ACallbackStuckOnTheReaderGivesTheDevicesBackWhileItIsStuckAndDisablesItsTapOnce)
+{
+    SystemScheduler scheduler;
+    FakeInputDevices devices;
+    devices.addKeyboard(keyboard);
+    LinuxInput input(scheduler, devices.system(), 0.05);
+    ReaderThread reader(input);
+    std::atomic<bool> releasedWhileStuck = false;
+    std::atomic<int> timeouts = 0;
+    RecordingTap tap(
+        input, scheduler, TapPlacement::head,
+        [&](InputEvent& event) {
+            if (event.type == InputEventType::tapDisabledByTimeout)
+                ++timeouts;
+            // A callback that never answers by itself: it waits for the desktop to get the device.
+            if (event.type == InputEventType::keyDown && event.keyCode == 40)
+                releasedWhileStuck = devices.waitUntil([&] { return !devices.isGrabbed(keyboard); });
+            return TapDecision::swallow;
+        },
+        reader.loop());
+    ASSERT_TRUE(tap.tap());
+    ASSERT_TRUE(devices.waitUntil([&] { return devices.isGrabbed(keyboard); }));
+
+    devices.press(keyboard, KEY_LEFTSHIFT);
+    devices.press(keyboard, KEY_K);
+    ASSERT_TRUE(devices.waitUntil([&] { return timeouts == 1; }));
+    EXPECT_TRUE(releasedWhileStuck);
+    EXPECT_FALSE(tap.tap()->isEnabled());
+    // The late verdict changes nothing: K went out, and TAV's device let go of it at once, since
+    // the desktop gets its release now. The swallowed Shift never went out.
+    devices.release(keyboard, KEY_K);
+    devices.release(keyboard, KEY_LEFTSHIFT);
+    ASSERT_TRUE(devices.waitUntil([&] { return devices.allRead(keyboard); }));
+    EXPECT_EQ(devices.writtenKeys(), (QList<KeyWrite>{{KEY_K, 1}, {KEY_K, 0}}));
+    EXPECT_EQ(devices.keysToDesktop(keyboard), (QList<KeyWrite>{{KEY_K, 0}, {KEY_LEFTSHIFT, 0}}));
+    EXPECT_FALSE(devices.isGrabbed(keyboard));
+
+    // Enabled again, the tap takes the device back and sees its keys.
+    tap.tap()->setEnabled(true);
+    ASSERT_TRUE(devices.waitUntil([&] { return devices.isGrabbed(keyboard); }));
+    devices.press(keyboard, KEY_J);
+    devices.release(keyboard, KEY_J);
+    ASSERT_TRUE(devices.waitUntil([&] { return devices.allRead(keyboard); }));
+    ASSERT_TRUE(devices.waitUntil([&] { return tap.seenOfType(InputEventType::keyUp).size() == 1; }));
+    EXPECT_EQ(tap.seenOfType(InputEventType::keyDown).size(), 2);
+    EXPECT_EQ(timeouts, 1);
+}
 
 TEST_F(LinuxInputTest, AGrabWaitsForNoKeyToBeDownAndSoDoesItsRelease)
 {
