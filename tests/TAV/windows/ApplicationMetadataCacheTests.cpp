@@ -7,10 +7,14 @@
 #include "platform/sim/SimApplicationBundleReader.h"
 #include "platform/sim/VirtualDesktop.h"
 
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <ctime>
 
 namespace tav::test {
 namespace {
@@ -95,6 +99,34 @@ TEST_F(ApplicationMetadataCacheTest, NamesIconsAndAvailabilityFromTheBundle)
         }
         EXPECT_EQ(cache.totalCost(), c.icon ? 4624 : 1);
     }
+}
+
+TEST_F(ApplicationMetadataCacheTest, ALargeIconFileIsDecodedAndScaledOffTheMainThread)
+{
+    // A small file that holds a huge picture: within the file cap and Qt's image limit.
+    QTemporaryDir dir;
+    const QString iconPath = dir.filePath(QStringLiteral("huge.png"));
+    QImage image(5600, 5600, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    ASSERT_TRUE(image.save(iconPath));
+    ASSERT_LT(QFileInfo(iconPath).size(), ApplicationMetadataCache::maximumIconFileSize);
+    install(QStringLiteral("com.example.app"), QStringLiteral("/Applications/Example.app"),
+        {"com.example.app", "Example", std::nullopt, std::nullopt, false, iconPath});
+
+    // The main thread's own processor time while the record resolves and commits; decoding and
+    // scaling that picture costs some hundreds of milliseconds.
+    const auto mainThreadTime = [] {
+        timespec now{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+    };
+    cache.metadata(QStringLiteral("com.example.app"), QStringLiteral("Stored"));
+    const auto before = mainThreadTime();
+    desktop.settle();
+    const auto spent = mainThreadTime() - before;
+    const ApplicationMetadata record = cache.metadata(QStringLiteral("com.example.app"), QStringLiteral("Stored"));
+    EXPECT_EQ(record.icon.size(), QSize(34, 34));
+    EXPECT_LT(spent, std::chrono::milliseconds(50)) << spent.count();
 }
 
 TEST_F(ApplicationMetadataCacheTest, AnInvalidationBeforeTheCommitDropsTheResult)
