@@ -19,6 +19,14 @@
 namespace tav::test {
 namespace {
 
+// A square picture of one colour: a small file whatever its size.
+bool saveIcon(const QString& path, int side)
+{
+    QImage image(side, side, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    return image.save(path);
+}
+
 class ApplicationMetadataCacheTest : public ::testing::Test {
 protected:
     void install(const QString& identifier, const QString& location, platform::ApplicationBundleInfo info)
@@ -59,9 +67,7 @@ TEST_F(ApplicationMetadataCacheTest, NamesIconsAndAvailabilityFromTheBundle)
 {
     QTemporaryDir dir;
     const QString iconPath = dir.filePath(QStringLiteral("icon.png"));
-    QImage image(64, 64, QImage::Format_ARGB32);
-    image.fill(Qt::red);
-    ASSERT_TRUE(image.save(iconPath));
+    ASSERT_TRUE(saveIcon(iconPath, 64));
     const struct {
         const char* label;
         platform::ApplicationBundleInfo info;
@@ -106,9 +112,7 @@ TEST_F(ApplicationMetadataCacheTest, ALargeIconFileIsDecodedAndScaledOffTheMainT
     // A small file that holds a huge picture: within the file cap and Qt's image limit.
     QTemporaryDir dir;
     const QString iconPath = dir.filePath(QStringLiteral("huge.png"));
-    QImage image(5600, 5600, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    ASSERT_TRUE(image.save(iconPath));
+    ASSERT_TRUE(saveIcon(iconPath, 5600));
     ASSERT_LT(QFileInfo(iconPath).size(), ApplicationMetadataCache::maximumIconFileSize);
     install(QStringLiteral("com.example.app"), QStringLiteral("/Applications/Example.app"),
         {"com.example.app", "Example", std::nullopt, std::nullopt, false, iconPath});
@@ -126,7 +130,7 @@ TEST_F(ApplicationMetadataCacheTest, ALargeIconFileIsDecodedAndScaledOffTheMainT
     const auto spent = mainThreadTime() - before;
     const ApplicationMetadata record = cache.metadata(QStringLiteral("com.example.app"), QStringLiteral("Stored"));
     EXPECT_EQ(record.icon.size(), QSize(34, 34));
-    EXPECT_LT(spent, std::chrono::milliseconds(50)) << spent.count();
+    EXPECT_LT(spent, std::chrono::milliseconds(50));
 }
 
 TEST_F(ApplicationMetadataCacheTest, AnInvalidationBeforeTheCommitDropsTheResult)
