@@ -59,11 +59,7 @@ public:
     {
         if (m_output >= 0)
             ::close(m_output);
-        if (m_pid <= 0)
-            return;
-        ::kill(m_pid, SIGTERM);
-        if (!waitForExit(3))
-            kill();
+        stop();
     }
 
     /// Where the program's error output goes: nowhere, or where readLine() reads.
@@ -166,6 +162,18 @@ public:
         return true;
     }
 
+    /// Asks it to end (SIGTERM) so that it removes what it made, such as an X server's socket in
+    /// /tmp/.X11-unix, and waits for it; kills it only if it has not ended after 3 s.
+    void stop()
+    {
+        if (m_pid <= 0)
+            return;
+        ::kill(m_pid, SIGTERM);
+        if (!waitForExit(3))
+            kill();
+    }
+
+    /// Ends it at once (SIGKILL): what it made stays behind.
     void kill()
     {
         if (m_pid <= 0)

@@ -196,7 +196,9 @@ TEST_F(SingleInstanceTest, TavDoesNotStartWithoutAPrivateDirectory)
     ::chmod(QFile::encodeName(open).constData(), 0755);
     ASSERT_EQ(::chown(QFile::encodeName(taken).constData(), 65534, 65534), 0);
     QStringList environment{QStringLiteral("QT_QPA_PLATFORM=offscreen"), QStringLiteral("HOME=") + m_dir.path(),
-        QStringLiteral("XDG_RUNTIME_DIR=") + open, QStringLiteral("XDG_CACHE_HOME=") + m_dir.path() + QStringLiteral("/cache")};
+        QStringLiteral("XDG_RUNTIME_DIR=") + open, QStringLiteral("XDG_CACHE_HOME=") + m_dir.path() + QStringLiteral("/cache"),
+        // Qt makes a runtime folder of its own in the temporary folder when $XDG_RUNTIME_DIR is unusable.
+        QStringLiteral("TMPDIR=") + m_dir.path()};
     for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME"})
         environment << QString::fromLatin1(name) + QLatin1Char('=') + m_dir.filePath(QString::fromLatin1(name));
 

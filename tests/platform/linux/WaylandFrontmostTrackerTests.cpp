@@ -384,6 +384,7 @@ TEST(HyprlandFrontmostTracker, TakesOnlyAPlainInstanceSignatureAndAFolderOfOurs)
         qputenv("HYPRLAND_INSTANCE_SIGNATURE", signature);
         EXPECT_EQ(HyprlandFrontmostTracker::socketDirectoryFromEnvironment(), std::nullopt);
     }
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
     QTemporaryDir runtime;
     const QString signature = QStringLiteral("tav-test-") + QString::number(::getpid());
     const QString hypr = runtime.path() + QStringLiteral("/hypr");
@@ -417,6 +418,7 @@ TEST(HyprlandFrontmostTracker, TakesOnlyAPlainInstanceSignatureAndAFolderOfOurs)
     ASSERT_TRUE(QFile::link(hypr + QStringLiteral("/real"), folder));
     EXPECT_EQ(HyprlandFrontmostTracker::socketDirectoryFromEnvironment(), std::nullopt);
     qunsetenv("HYPRLAND_INSTANCE_SIGNATURE");
+    qputenv("XDG_RUNTIME_DIR", savedRuntime);
 }
 
 TEST(UnixSocket, DoesNotTalkToAPeerOfAnotherUser)
