@@ -45,6 +45,7 @@ void FrontmostApplicationTracker::stop()
 
 void FrontmostApplicationTracker::report(const std::optional<RunningApplication>& application)
 {
+    m_reportedNothing = !application;
     if (m_report)
         m_report(application);
 }
@@ -86,7 +87,9 @@ void FrontmostApplicationTracker::run()
         const auto connectedAt = steady_clock::now();
         if (follow())
             return;
-        report(std::nullopt);
+        // Said once per outage, not again on each attempt that fails.
+        if (!m_reportedNothing.value_or(false))
+            report(std::nullopt);
         // A source that served for a while has recovered: the next failure starts the pauses afresh.
         if (steady_clock::now() - connectedAt >= maximumReconnectPause)
             failuresInARow = 0;

@@ -61,6 +61,9 @@ private:
     bool waitForStop(std::chrono::milliseconds pause) const;
 
     Report m_report;
+    // Whether the last report said that no application is known (absent before the first); the
+    // tracker's thread only.
+    std::optional<bool> m_reportedNothing;
     int m_stopEvent = -1;
     std::thread m_thread;
 };

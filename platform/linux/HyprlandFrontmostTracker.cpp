@@ -49,7 +49,7 @@ HyprlandFrontmostTracker::~HyprlandFrontmostTracker()
 
 int HyprlandFrontmostTracker::connectSource()
 {
-    m_events = UnixSocket::connectTo(m_socketDirectory + QStringLiteral("/.socket2.sock"), 2.0);
+    m_events = UnixSocket::connectTo(m_socketDirectory + QStringLiteral("/.socket2.sock"), requestTimeoutSeconds);
     if (!m_events.isOpen() || !reportActiveWindow() || !m_events.setNonBlocking())
         return -1;
     return m_events.descriptor();

@@ -69,7 +69,8 @@ SwayFrontmostTracker::~SwayFrontmostTracker()
 
 int SwayFrontmostTracker::connectSource()
 {
-    m_socket = UnixSocket::connectTo(m_socketPath, 2.0);
+    // Connecting and the two small requests are bounded, so stop() never waits long on them.
+    m_socket = UnixSocket::connectTo(m_socketPath, 1.0);
     if (!m_socket.isOpen() || !m_socket.writeAll(message(getTreeMessage, {}))
         || !m_socket.writeAll(message(subscribeMessage, QByteArrayLiteral("[\"window\"]")))
         || !m_socket.setNonBlocking())

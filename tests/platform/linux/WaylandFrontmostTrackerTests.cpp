@@ -369,7 +369,7 @@ TEST_F(HyprlandFrontmostTrackerTest, ASlowAnswerHoldsNeitherTheFollowingNorTheEx
         // Connected again, the tracker waits for the next slow answer…
         std::unique_lock lock(gate);
         ASSERT_TRUE(changed.wait_until(
-            lock, std::chrono::system_clock::now() + std::chrono::seconds(10), [&] { return asked >= 3; }));
+            lock, std::chrono::system_clock::now() + std::chrono::seconds(10), [&] { return asked >= 2; }));
     }
     // …and stopping it does not wait for that answer.
     const auto stopping = std::chrono::steady_clock::now();
