@@ -17,7 +17,7 @@ public:
     static constexpr qsizetype maximumAnswerSize = 1024 * 1024;
 
     /// The instance's socket folder ("$XDG_RUNTIME_DIR/hypr/<signature>", else the older
-    /// "/tmp/hypr/<signature>"), taken only when it is this user's and closed to others' writes;
+    /// "/tmp/hypr/<signature>"), taken only when it is this user's and not writable by everyone;
     /// absent without $HYPRLAND_INSTANCE_SIGNATURE, with one that is not a plain name, or when
     /// neither folder is ours.
     static std::optional<QString> socketDirectoryFromEnvironment();

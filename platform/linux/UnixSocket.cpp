@@ -69,7 +69,7 @@ bool UnixSocket::isOwnDirectory(const QString& path)
 {
     struct stat info { };
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode)
-        && info.st_uid == ::geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+        && info.st_uid == ::geteuid() && (info.st_mode & S_IWOTH) == 0;
 }
 
 void UnixSocket::close()

@@ -33,7 +33,8 @@ public:
     /// there, or what listens runs as another user.
     static UnixSocket connectTo(const QString& path, double timeoutSeconds);
 
-    /// Whether `path` is a real directory (not a link) of this user that nobody else may write to.
+    /// Whether `path` is a real directory (not a link) of this user that not everyone may write to.
+    /// (A group-writable one is common under a umask of 002; the peer check guards the socket itself.)
     static bool isOwnDirectory(const QString& path);
 
     bool isOpen() const { return m_fd >= 0; }

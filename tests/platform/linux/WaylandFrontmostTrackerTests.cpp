@@ -399,8 +399,8 @@ TEST(HyprlandFrontmostTracker, TakesOnlyAPlainInstanceSignatureAndAFolderOfOurs)
         bool taken;
     } cases[] = {
         {"ours", ::geteuid(), 0700, true},
-        {"ours, readable by all", ::geteuid(), 0755, true},
-        {"ours, writable by the group", ::geteuid(), 0775, false},
+        {"ours, writable by the group (a umask of 002)", ::geteuid(), 0775, true},
+        {"ours, writable by everyone", ::geteuid(), 0777, false},
         // A test run as root stands for another user by giving the folder to nobody.
         {"another user's", 65534, 0700, false},
     };
