@@ -38,6 +38,7 @@
 #include "platform/sim/SimLoginItemService.h"
 #include "platform/sim/VirtualDesktop.h"
 #include "support/MixedShortcuts.h"
+#include "support/PrivateHome.h"
 
 #include <QApplication>
 #include <QDir>
@@ -202,10 +203,8 @@ int renderCard(const QString& view, const QString& state, bool dark, const QStri
 int main(int argc, char** argv)
 {
     QTemporaryDir home;
-    if (!home.isValid())
+    if (!home.isValid() || !tav::test::usePrivateHome(home.path()))
         return 2;
-    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
-        qputenv(name, (home.path() + QLatin1Char('/') + QLatin1String(name)).toLocal8Bit());
 
     QApplication app(argc, argv);
     QString output;

@@ -6,6 +6,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <cerrno>
@@ -36,7 +37,12 @@ std::optional<QString> SingleInstance::defaultSocketPath()
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && !QDir::isRelativePath(runtime) && isPrivateDirectory(runtime))
         return runtime + QLatin1Char('/') + QLatin1String(socketName);
-    const QString fallback = QDir::tempPath() + QStringLiteral("/tav-") + QString::number(::geteuid());
+    // Not the shared temporary folder: another user could create our folder there first and so
+    // switch the guard off. The cache folder lies in our home, where nobody else can.
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty() || !QDir::isAbsolutePath(cache) || !QDir().mkpath(cache))
+        return std::nullopt;
+    const QString fallback = cache + QStringLiteral("/app.tavimo.TAV");
     // An existing directory is kept only when it passes the same test; we never take over
     // or loosen one that someone else created.
     if (::mkdir(QFile::encodeName(fallback).constData(), 0700) != 0 && errno != EEXIST)

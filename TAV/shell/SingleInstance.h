@@ -21,7 +21,7 @@ public:
         listening,
         /// Another instance runs and was asked to show its main window.
         alreadyRunning,
-        /// No private socket could be set up; this process runs on its own.
+        /// No private socket could be set up: this process must not run, or two might.
         unavailable,
     };
 
@@ -29,8 +29,15 @@ public:
     /// The one request an instance understands; anything else a peer sends is dropped.
     static constexpr const char* reopenMessage = "reopen";
 
-    /// The socket in $XDG_RUNTIME_DIR when that is a private directory of ours, else in a
-    /// private directory of ours under the temporary directory; absent when neither works.
+    /// What TAV says when it does not start for want of a private socket.
+    static constexpr const char* unavailableText
+        = "TAV did not start: it keeps to one running copy per user through a folder that only you "
+          "can use, and found none. Check that $XDG_RUNTIME_DIR, or the folder \"app.tavimo.TAV\" in "
+          "your cache folder, belongs to you and is closed to other users.";
+
+    /// The socket in $XDG_RUNTIME_DIR when that is a private directory of ours, else in a private
+    /// directory of ours in the user's cache folder (which no other user can create first); absent
+    /// when neither works.
     static std::optional<QString> defaultSocketPath();
 
     /// `socketPath` must lie in a directory owned by this user and closed to everyone else.

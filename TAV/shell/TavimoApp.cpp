@@ -23,6 +23,8 @@
 #include <QMessageBox>
 #include <QSystemTrayIcon>
 
+#include <cstdio>
+
 namespace tav {
 
 namespace {
@@ -219,12 +221,19 @@ int TavimoApp::main(int argc, char** argv)
     // No display name: Qt would append it to every window title ("TAV (Tavimo) — TAV").
     QApplication::setApplicationName(QStringLiteral("TAV"));
 
-    // One TAV per user: a later launch asks the running one for its window and leaves.
+    // One TAV per user: a later launch asks the running one for its window and leaves. Without the
+    // guard two would grab the input and write the same files, so TAV does not run at all.
     std::unique_ptr<SingleInstance> instance;
-    if (const auto socketPath = SingleInstance::defaultSocketPath()) {
+    if (const auto socketPath = SingleInstance::defaultSocketPath())
         instance = std::make_unique<SingleInstance>(*socketPath);
-        if (instance->start() == SingleInstance::StartResult::alreadyRunning)
-            return 0;
+    const auto started = instance ? instance->start() : SingleInstance::StartResult::unavailable;
+    if (started == SingleInstance::StartResult::alreadyRunning)
+        return 0;
+    if (started == SingleInstance::StartResult::unavailable) {
+        const QString text = QString::fromUtf8(SingleInstance::unavailableText);
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+        QMessageBox::critical(nullptr, QStringLiteral("TAV"), text);
+        return 1;
     }
 
     platform::LinuxDesktop desktop;
@@ -245,8 +254,7 @@ int TavimoApp::main(int argc, char** argv)
     platform::LinuxRecorderPlatform recorder(
         desktop.platform().scheduler, [] { QApplication::beep(); }, &desktop.input());
     application.setRecorderPlatform(recorder.services());
-    if (instance)
-        application.listenForReopen(*instance);
+    application.listenForReopen(*instance);
     application.launch();
     return QApplication::exec();
 }

@@ -12,28 +12,36 @@ namespace tav {
 
 namespace {
 
-// The icon as the rows draw it; made here on the main thread, since pixmaps and theme icons may
-// not be made on another.
-QImage iconImage(const ApplicationMetadataCache::Resolution& resolution)
+QImage scaledToRows(const QImage& image)
 {
-    const QSize size(ApplicationMetadataCache::iconSize, ApplicationMetadataCache::iconSize);
-    QImage image;
-    if (!resolution.iconBytes.isEmpty())
-        image = QImage::fromData(resolution.iconBytes);
-    else if (!resolution.iconName.isEmpty())
-        image = QIcon::fromTheme(resolution.iconName).pixmap(size).toImage();
     if (image.isNull())
         return {};
+    const QSize size(ApplicationMetadataCache::iconSize, ApplicationMetadataCache::iconSize);
     return image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
+// Theme icons are made here on the main thread, since pixmaps and theme icons may not be made on
+// another; an icon file's image comes finished from the resolution queue.
+QImage iconImage(const ApplicationMetadataCache::Resolution& resolution)
+{
+    if (!resolution.iconImage.isNull())
+        return resolution.iconImage;
+    if (resolution.iconName.isEmpty())
+        return {};
+    const QSize size(ApplicationMetadataCache::iconSize, ApplicationMetadataCache::iconSize);
+    return scaledToRows(QIcon::fromTheme(resolution.iconName).pixmap(size).toImage());
+}
+
 // Icon files are named by desktop entries from outside TAV: regular files only, of bounded size,
-// opened without waiting on a FIFO.
-QByteArray iconFileBytes(const QString& path)
+// opened without waiting on a FIFO. A small file may still hold a huge picture, so decoding and
+// scaling stay on the resolution queue too (QImage may be used on any thread).
+QImage iconFileImage(const QString& path)
 {
     if (!QFileInfo(path).isAbsolute())
         return {};
-    return platform::readRegularFile(path, ApplicationMetadataCache::maximumIconFileSize).value_or(QByteArray());
+    const std::optional<QByteArray> bytes
+        = platform::readRegularFile(path, ApplicationMetadataCache::maximumIconFileSize);
+    return bytes ? scaledToRows(QImage::fromData(*bytes)) : QImage();
 }
 
 } // namespace
@@ -167,7 +175,7 @@ ApplicationMetadataCache::Resolution ApplicationMetadataCache::resolve(const pla
     Resolution found{bundleIdentifier, name, location, {}, {}};
     if (bundle->icon && !bundle->icon->isEmpty()) {
         if (QFileInfo(*bundle->icon).isAbsolute())
-            found.iconBytes = iconFileBytes(*bundle->icon);
+            found.iconImage = iconFileImage(*bundle->icon);
         else
             found.iconName = *bundle->icon;
     }

@@ -52,14 +52,15 @@ public:
     /// An icon file larger than this is not read.
     static constexpr qint64 maximumIconFileSize = 1024 * 1024;
 
-    /// What the resolution queue finds; the image is made from it on the main thread.
+    /// What the resolution queue finds. An icon file is decoded and scaled there already; only a
+    /// theme icon, which must be made on the main thread, is left to it by name.
     struct Resolution {
         QString bundleIdentifier;
         QString displayName;
         std::optional<QString> location;
-        /// A theme icon name, or the bytes of an icon file.
         QString iconName;
-        QByteArray iconBytes;
+        /// `iconSize` × `iconSize` at most; null when the icon is a theme name or unreadable.
+        QImage iconImage;
         bool operator==(const Resolution&) const = default;
     };
 

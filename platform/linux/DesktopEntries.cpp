@@ -15,10 +15,8 @@ namespace tav::platform {
 
 namespace {
 
-// Deeper trees and larger folders than these are not application folders; they are cut off so a
-// huge or looping tree cannot stall the reader.
+// Deeper trees than this are not application folders: ids have at most three folders in them.
 constexpr int maximumDepth = 4;
-constexpr int maximumEntriesPerDirectory = 20000;
 
 QString absoluteOr(const QString& value, const QString& fallback)
 {
@@ -232,16 +230,37 @@ QHash<QString, QString> DesktopEntries::entryPaths() const
     QHash<QString, QString> paths;
     for (const QString& directory : m_directories) {
         const QString root = QDir::cleanPath(directory);
-        QDirIterator it(root, {QStringLiteral("*.desktop")}, QDir::Files | QDir::NoDotAndDotDot,
-            QDirIterator::Subdirectories);
-        int seen = 0;
-        while (it.hasNext() && seen++ < maximumEntriesPerDirectory) {
-            const QString path = it.next();
+        for (const QString& path : entryFilesBelow(root))
             if (const auto id = idBelow(root, path); id && !paths.contains(*id))
                 paths.insert(*id, path);
-        }
     }
     return paths;
+}
+
+QStringList DesktopEntries::entryFilesBelow(const QString& root)
+{
+    // Breadth first, no deeper than an id reaches and never through a link to a folder; every
+    // name seen counts, whatever it is, so a deep, crowded or looping tree costs a bounded walk.
+    QStringList files;
+    QList<std::pair<QString, int>> folders{{root, 0}};
+    int visited = 0;
+    for (qsizetype next = 0; next < folders.size(); ++next) {
+        const auto [folder, depth] = folders.at(next);
+        QDirIterator it(folder, QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot);
+        while (it.hasNext()) {
+            if (visited++ == maximumEntriesVisited)
+                return files;
+            const QString path = it.next();
+            const QFileInfo info = it.fileInfo();
+            if (info.isDir()) {
+                if (!info.isSymLink() && depth + 1 < maximumDepth)
+                    folders.append({path, depth + 1});
+            } else if (path.endsWith(QLatin1String(".desktop"))) {
+                files << path;
+            }
+        }
+    }
+    return files;
 }
 
 std::optional<DesktopEntry> DesktopEntries::read(const QString& id, const QString& path) const

@@ -43,6 +43,8 @@ class DesktopEntries {
 public:
     /// Larger files are refused: real entries with every translation stay far below it.
     static constexpr qint64 maximumEntrySize = 256 * 1024;
+    /// Names looked at below one directory, of any kind; what lies beyond is not read.
+    static constexpr int maximumEntriesVisited = 20000;
 
     /// "$XDG_DATA_HOME/applications" first, then "<dir>/applications" for each of $XDG_DATA_DIRS,
     /// with the defaults of the base-directory rules when a variable is unset or relative.
@@ -88,6 +90,8 @@ public:
 private:
     /// id → path, the first directory winning.
     QHash<QString, QString> entryPaths() const;
+    /// The ".desktop" files below `root` that an id can name, within `maximumEntriesVisited`.
+    static QStringList entryFilesBelow(const QString& root);
     std::optional<DesktopEntry> read(const QString& id, const QString& path) const;
 
     QStringList m_directories;

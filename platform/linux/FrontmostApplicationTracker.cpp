@@ -45,6 +45,7 @@ void FrontmostApplicationTracker::stop()
 
 void FrontmostApplicationTracker::report(const std::optional<RunningApplication>& application)
 {
+    m_reportedNothing = !application;
     if (m_report)
         m_report(application);
 }
@@ -80,10 +81,33 @@ RunningApplication FrontmostApplicationTracker::applicationOf(
 void FrontmostApplicationTracker::run()
 {
     setCurrentThreadName(QStringLiteral("TAV frontmost"));
+    using namespace std::chrono;
+    int failuresInARow = 0;
+    for (;;) {
+        const auto connectedAt = steady_clock::now();
+        if (follow())
+            return;
+        // Said once per outage, not again on each attempt that fails.
+        if (!m_reportedNothing.value_or(false))
+            report(std::nullopt);
+        // A source that served for a while has recovered: the next failure starts the pauses afresh.
+        if (steady_clock::now() - connectedAt >= maximumReconnectPause)
+            failuresInARow = 0;
+        // The first reconnection is at once (a restarted compositor), then 0.5 s, 1 s, 2 s … 30 s.
+        const milliseconds pause = failuresInARow == 0
+            ? milliseconds(0)
+            : std::min<milliseconds>(milliseconds(500) * (1 << std::min(failuresInARow - 1, 16)), maximumReconnectPause);
+        ++failuresInARow;
+        if (waitForStop(pause))
+            return;
+    }
+}
+
+bool FrontmostApplicationTracker::follow()
+{
     const int source = connectSource();
-    bool following = source >= 0;
     // A connection may have queued input while it was set up; nothing would wake the wait for it.
-    following = following && readAvailable();
+    bool following = source >= 0 && readAvailable();
     while (following) {
         pollfd fds[2] = {{m_stopEvent, POLLIN, 0}, {source, POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0) {
@@ -96,9 +120,17 @@ void FrontmostApplicationTracker::run()
         if (fds[1].revents != 0)
             following = readAvailable();
     }
-    if (!following)
-        report(std::nullopt);
     disconnectSource();
+    // A source that gave up because stop() was called has not failed.
+    return waitForStop(std::chrono::milliseconds(0));
+}
+
+bool FrontmostApplicationTracker::waitForStop(std::chrono::milliseconds pause) const
+{
+    pollfd stopped{m_stopEvent, POLLIN, 0};
+    int ready = -1;
+    while ((ready = ::poll(&stopped, 1, int(pause.count()))) < 0 && errno == EINTR) { }
+    return ready != 0;
 }
 
 } // namespace tav::platform

@@ -2,11 +2,13 @@
 // Follows which application is frontmost from one desktop source (an X server,
 // a compositor's socket) on a thread of its own, and reports each change. The
 // source is outside input: a source that is missing, fails or talks nonsense
-// reports that no application is known and is followed no further.
+// reports that no application is known and is connected to again after a
+// pause that grows with each failure in a row, up to `maximumReconnectPause`.
 
 #include "platform/Workspace.h"
 #include "platform/linux/DesktopEntries.h"
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <thread>
@@ -18,13 +20,16 @@ public:
     /// Called on the tracker's thread; absent means no application is known.
     using Report = std::function<void(const std::optional<RunningApplication>& application)>;
 
+    static constexpr std::chrono::seconds maximumReconnectPause{30};
+
     virtual ~FrontmostApplicationTracker();
     FrontmostApplicationTracker(const FrontmostApplicationTracker&) = delete;
     FrontmostApplicationTracker& operator=(const FrontmostApplicationTracker&) = delete;
 
     /// Connects and follows on the tracker's thread; a second start does nothing.
     void start(Report report);
-    /// No report runs after this returns. Subclasses call it first in their destructor.
+    /// No report runs after this returns, and it returns within about a second whatever the source
+    /// does. Subclasses call it first in their destructor.
     void stop();
 
 protected:
@@ -39,6 +44,8 @@ protected:
     virtual void disconnectSource() = 0;
 
     void report(const std::optional<RunningApplication>& application);
+    /// Readable once stop() has been called: every wait of the tracker's thread includes it.
+    int stopDescriptor() const { return m_stopEvent; }
 
     /// The application of a window as the source named it: the first of `classes` (X11 classes or a
     /// Wayland app id) that a desktop entry claims gives that entry's id, else the first usable one
@@ -48,8 +55,15 @@ protected:
 
 private:
     void run();
+    /// Connects and follows until the source fails (false) or stop() is called (true).
+    bool follow();
+    /// Waits `pause` unless stop() is called first (true).
+    bool waitForStop(std::chrono::milliseconds pause) const;
 
     Report m_report;
+    // Whether the last report said that no application is known (absent before the first); the
+    // tracker's thread only.
+    std::optional<bool> m_reportedNothing;
     int m_stopEvent = -1;
     std::thread m_thread;
 };

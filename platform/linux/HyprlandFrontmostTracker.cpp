@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include <chrono>
 #include <cmath>
 
 namespace tav::platform {
@@ -24,12 +25,15 @@ std::optional<QString> HyprlandFrontmostTracker::socketDirectoryFromEnvironment(
     if (!plainName.match(signature).hasMatch() || signature.startsWith(QLatin1Char('.')))
         return std::nullopt;
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (QDir::isAbsolutePath(runtime)) {
-        const QString directory = runtime + QStringLiteral("/hypr/") + signature;
-        if (QFileInfo(directory).isDir())
+    QStringList candidates;
+    if (QDir::isAbsolutePath(runtime))
+        candidates << runtime + QStringLiteral("/hypr/") + signature;
+    // Anyone may create folders in /tmp: the one there speaks for Hyprland only when it is ours.
+    candidates << QStringLiteral("/tmp/hypr/") + signature;
+    for (const QString& directory : std::as_const(candidates))
+        if (UnixSocket::isOwnDirectory(directory))
             return directory;
-    }
-    return QStringLiteral("/tmp/hypr/") + signature;
+    return std::nullopt;
 }
 
 HyprlandFrontmostTracker::HyprlandFrontmostTracker(QString socketDirectory, DesktopEntries entries)
@@ -45,7 +49,7 @@ HyprlandFrontmostTracker::~HyprlandFrontmostTracker()
 
 int HyprlandFrontmostTracker::connectSource()
 {
-    m_events = UnixSocket::connectTo(m_socketDirectory + QStringLiteral("/.socket2.sock"), 2.0);
+    m_events = UnixSocket::connectTo(m_socketDirectory + QStringLiteral("/.socket2.sock"), requestTimeoutSeconds);
     if (!m_events.isOpen() || !reportActiveWindow() || !m_events.setNonBlocking())
         return -1;
     return m_events.descriptor();
@@ -55,23 +59,32 @@ void HyprlandFrontmostTracker::disconnectSource()
 {
     m_events.close();
     m_buffer.clear();
+    m_skippingLine = false;
 }
 
 bool HyprlandFrontmostTracker::readAvailable()
 {
-    const auto read = m_events.readAvailable(m_buffer, maximumLineSize + 1);
-    if (read == UnixSocket::ReadResult::failed || read == UnixSocket::ReadResult::overCap)
-        return false;
     bool activeWindowChanged = false;
-    qsizetype end = -1;
-    while ((end = m_buffer.indexOf('\n')) >= 0) {
-        const QByteArray line = m_buffer.left(end);
-        m_buffer.remove(0, end + 1);
-        // "activewindow>>class,title" and "activewindowv2>>address" both follow each change.
-        activeWindowChanged = activeWindowChanged || line.startsWith("activewindow>>")
-            || line.startsWith("activewindowv2>>");
-    }
-    if (m_buffer.size() > maximumLineSize)
+    const auto read = m_events.readAvailable(m_buffer, [&] {
+        qsizetype start = 0;
+        qsizetype end = -1;
+        while ((end = m_buffer.indexOf('\n', start)) >= 0) {
+            const QByteArrayView line(m_buffer.constData() + start, end - start);
+            // "activewindow>>class,title" and "activewindowv2>>address" both follow each change.
+            activeWindowChanged = activeWindowChanged
+                || (!m_skippingLine && (line.startsWith("activewindow>>") || line.startsWith("activewindowv2>>")));
+            m_skippingLine = false;
+            start = end + 1;
+        }
+        m_buffer.remove(0, start);
+        // The cap is per line: an over-long one alone is dropped, and what follows it still counts.
+        if (m_buffer.size() > maximumLineSize) {
+            m_buffer.clear();
+            m_skippingLine = true;
+        }
+        return true;
+    });
+    if (read == UnixSocket::ReadResult::failed)
         return false;
     if (activeWindowChanged && !reportActiveWindow())
         return false;
@@ -84,7 +97,11 @@ bool HyprlandFrontmostTracker::reportActiveWindow()
         = UnixSocket::connectTo(m_socketDirectory + QStringLiteral("/.socket.sock"), requestTimeoutSeconds);
     if (!request.isOpen() || !request.writeAll(QByteArrayLiteral("j/activewindow")))
         return false;
-    const std::optional<QByteArray> answer = request.readToEnd(maximumAnswerSize);
+    // One deadline for the whole answer, and stop() ends the wait at once: a slow peer holds
+    // neither the following nor TAV's exit.
+    const auto deadline = std::chrono::steady_clock::now()
+        + std::chrono::milliseconds(qint64(requestTimeoutSeconds * 1000));
+    const std::optional<QByteArray> answer = request.readToEnd(maximumAnswerSize, deadline, stopDescriptor());
     if (!answer)
         return false;
     QJsonParseError error;

@@ -11,14 +11,15 @@ namespace tav::platform {
 
 class HyprlandFrontmostTracker final : public FrontmostApplicationTracker {
 public:
-    /// No event line is anywhere near this long; a longer one ends the following.
+    /// No event line is anywhere near this long; a longer one is skipped.
     static constexpr qsizetype maximumLineSize = 64 * 1024;
     /// The answer about one window is a few hundred bytes.
     static constexpr qsizetype maximumAnswerSize = 1024 * 1024;
 
     /// The instance's socket folder ("$XDG_RUNTIME_DIR/hypr/<signature>", else the older
-    /// "/tmp/hypr/<signature>"); absent without $HYPRLAND_INSTANCE_SIGNATURE or with one that is
-    /// not a plain name.
+    /// "/tmp/hypr/<signature>"), taken only when it is this user's and not writable by everyone;
+    /// absent without $HYPRLAND_INSTANCE_SIGNATURE, with one that is not a plain name, or when
+    /// neither folder is ours.
     static std::optional<QString> socketDirectoryFromEnvironment();
 
     explicit HyprlandFrontmostTracker(QString socketDirectory, DesktopEntries entries = DesktopEntries());
@@ -37,6 +38,8 @@ private:
     DesktopEntries m_entries;
     UnixSocket m_events;
     QByteArray m_buffer;
+    // The start of an over-long line was dropped; the rest of it goes too.
+    bool m_skippingLine = false;
 };
 
 } // namespace tav::platform

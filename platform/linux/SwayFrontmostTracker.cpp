@@ -69,7 +69,8 @@ SwayFrontmostTracker::~SwayFrontmostTracker()
 
 int SwayFrontmostTracker::connectSource()
 {
-    m_socket = UnixSocket::connectTo(m_socketPath, 2.0);
+    // Connecting and the two small requests are bounded, so stop() never waits long on them.
+    m_socket = UnixSocket::connectTo(m_socketPath, 1.0);
     if (!m_socket.isOpen() || !m_socket.writeAll(message(getTreeMessage, {}))
         || !m_socket.writeAll(message(subscribeMessage, QByteArrayLiteral("[\"window\"]")))
         || !m_socket.setNonBlocking())
@@ -85,27 +86,27 @@ void SwayFrontmostTracker::disconnectSource()
 
 bool SwayFrontmostTracker::readAvailable()
 {
-    const auto read = m_socket.readAvailable(m_buffer, headerSize + qsizetype(maximumMessageSize));
-    if (read == UnixSocket::ReadResult::failed || read == UnixSocket::ReadResult::overCap)
-        return false;
-    for (;;) {
-        if (m_buffer.size() < headerSize)
-            break;
-        if (std::memcmp(m_buffer.constData(), magic, magicSize) != 0)
-            return false;
-        quint32 header[2];
-        std::memcpy(header, m_buffer.constData() + magicSize, sizeof header);
-        if (header[0] > maximumMessageSize)
-            return false;
-        if (m_buffer.size() < headerSize + qsizetype(header[0]))
-            break;
-        const QByteArray payload = m_buffer.mid(headerSize, qsizetype(header[0]));
-        m_buffer.remove(0, headerSize + qsizetype(header[0]));
-        if (!handleMessage(header[1], payload))
-            return false;
-    }
-    // A close in the middle of a message, or after the last one, ends the following all the same.
-    return read != UnixSocket::ReadResult::closed;
+    // Messages are taken out as they arrive, so the cap is per message, not per burst.
+    const auto read = m_socket.readAvailable(m_buffer, [this] {
+        for (;;) {
+            if (m_buffer.size() < headerSize)
+                return true;
+            if (std::memcmp(m_buffer.constData(), magic, magicSize) != 0)
+                return false;
+            quint32 header[2];
+            std::memcpy(header, m_buffer.constData() + magicSize, sizeof header);
+            if (header[0] > maximumMessageSize)
+                return false;
+            if (m_buffer.size() < headerSize + qsizetype(header[0]))
+                return true;
+            const QByteArray payload = m_buffer.mid(headerSize, qsizetype(header[0]));
+            m_buffer.remove(0, headerSize + qsizetype(header[0]));
+            if (!handleMessage(header[1], payload))
+                return false;
+        }
+    });
+    // A close in the middle of a message, or after the last one, ends this connection all the same.
+    return read != UnixSocket::ReadResult::failed && read != UnixSocket::ReadResult::closed;
 }
 
 bool SwayFrontmostTracker::handleMessage(quint32 type, const QByteArray& payload)

@@ -13,7 +13,7 @@ namespace tav::platform {
 
 class SwayFrontmostTracker final : public FrontmostApplicationTracker {
 public:
-    /// No message of the protocol that TAV asks for comes near this; a larger one ends the following.
+    /// No message of the protocol that TAV asks for comes near this; a larger one ends the connection.
     static constexpr quint32 maximumMessageSize = 8 * 1024 * 1024;
 
     /// $SWAYSOCK, absent when unset or not an absolute path.

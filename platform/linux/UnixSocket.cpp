@@ -2,11 +2,14 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 #include <utility>
@@ -53,9 +56,20 @@ UnixSocket UnixSocket::connectTo(const QString& path, double timeoutSeconds)
     do {
         connected = ::connect(socket.m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
     } while (connected < 0 && errno == EINTR);
-    if (connected < 0)
+    // Only a peer of this user may speak for the desktop: anyone can listen at a path in a shared folder.
+    ucred peer{};
+    socklen_t peerSize = sizeof peer;
+    if (connected < 0 || ::getsockopt(socket.m_fd, SOL_SOCKET, SO_PEERCRED, &peer, &peerSize) != 0
+        || peer.uid != ::geteuid())
         socket.close();
     return socket;
+}
+
+bool UnixSocket::isOwnDirectory(const QString& path)
+{
+    struct stat info { };
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode)
+        && info.st_uid == ::geteuid() && (info.st_mode & S_IWOTH) == 0;
 }
 
 void UnixSocket::close()
@@ -86,41 +100,71 @@ bool UnixSocket::writeAll(const QByteArray& bytes)
     return true;
 }
 
-UnixSocket::ReadResult UnixSocket::readAvailable(QByteArray& buffer, qsizetype cap)
+UnixSocket::ReadResult UnixSocket::readPiece(QByteArray& buffer)
 {
-    char chunk[16384];
-    bool gotData = false;
+    char piece[16384];
     for (;;) {
-        const ssize_t got = ::recv(m_fd, chunk, sizeof chunk, 0);
+        const ssize_t got = ::recv(m_fd, piece, sizeof piece, 0);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            return gotData ? ReadResult::data : ReadResult::nothingYet;
+            return ReadResult::nothingYet;
         if (got < 0)
             return ReadResult::failed;
         if (got == 0)
             return ReadResult::closed;
-        if (buffer.size() + got > cap)
-            return ReadResult::overCap;
-        buffer.append(chunk, got);
-        gotData = true;
+        buffer.append(piece, got);
+        return ReadResult::data;
     }
 }
 
-std::optional<QByteArray> UnixSocket::readToEnd(qsizetype cap)
+UnixSocket::ReadResult UnixSocket::readAvailable(QByteArray& buffer, const std::function<bool()>& consume)
 {
+    bool gotData = false;
+    for (qsizetype read = 0; read < maximumReadPerCall;) {
+        const qsizetype before = buffer.size();
+        const ReadResult result = readPiece(buffer);
+        if (result == ReadResult::nothingYet)
+            return gotData ? ReadResult::data : ReadResult::nothingYet;
+        if (result != ReadResult::data)
+            return result;
+        read += buffer.size() - before;
+        gotData = true;
+        // Taken apart as it arrives, so the buffer holds one unfinished message at most.
+        if (!consume())
+            return ReadResult::failed;
+    }
+    return ReadResult::data;
+}
+
+std::optional<QByteArray> UnixSocket::readToEnd(qsizetype cap, Deadline deadline, int stopDescriptor)
+{
+    if (!setNonBlocking())
+        return std::nullopt;
     QByteArray bytes;
     for (;;) {
-        switch (readAvailable(bytes, cap)) {
+        switch (readPiece(bytes)) {
         case ReadResult::closed:
             return bytes;
-        case ReadResult::data:
-            continue;
-        case ReadResult::nothingYet: // the receive time-out ran out
         case ReadResult::failed:
-        case ReadResult::overCap:
             return std::nullopt;
+        case ReadResult::data:
+            if (bytes.size() > cap)
+                return std::nullopt;
+            continue;
+        case ReadResult::nothingYet:
+            break;
         }
+        // One deadline for the whole answer: a peer that trickles it byte by byte runs out of time all the same.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return std::nullopt;
+        pollfd fds[2] = {{m_fd, POLLIN, 0}, {stopDescriptor, POLLIN, 0}};
+        const int ready = ::poll(fds, stopDescriptor >= 0 ? 2 : 1, int(std::min<qint64>(left.count(), 60'000)));
+        if (ready < 0 && errno != EINTR)
+            return std::nullopt;
+        if (stopDescriptor >= 0 && fds[1].revents != 0)
+            return std::nullopt;
     }
 }
 

@@ -3,6 +3,7 @@
 // itself. Each start waits for readiness with a deadline; a test that dies
 // leaves no server behind.
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
@@ -58,16 +59,16 @@ public:
     {
         if (m_output >= 0)
             ::close(m_output);
-        if (m_pid <= 0)
-            return;
-        ::kill(m_pid, SIGTERM);
-        if (!waitForExit(3))
-            kill();
+        stop();
     }
+
+    /// Where the program's error output goes: nowhere, or where readLine() reads.
+    enum class Errors { discarded, toOutput };
 
     /// Starts `program` (found on the search path) with `environment` added to ours; false when it
     /// is not installed or cannot start.
-    bool start(const QString& program, const QStringList& arguments, const QStringList& environment = {})
+    bool start(const QString& program, const QStringList& arguments, const QStringList& environment = {},
+        Errors errors = Errors::discarded)
     {
         const QString path = QStandardPaths::findExecutable(program);
         if (path.isEmpty())
@@ -104,7 +105,10 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, output[1], 1);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        if (errors == Errors::toOutput)
+            posix_spawn_file_actions_adddup2(&actions, output[1], 2);
+        else
+            posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         const int spawned = ::posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
         ::close(output[1]);
@@ -114,13 +118,13 @@ public:
         return spawned == 0;
     }
 
-    /// The first line the program prints (its address or display); absent when none comes in time.
+    /// The next line the program prints (the first: its address or display); absent when none comes
+    /// in time.
     std::optional<QString> readLine(int seconds = 10)
     {
-        QByteArray line;
         QElapsedTimer timer;
         timer.start();
-        while (!line.contains('\n') && timer.elapsed() < seconds * 1000) {
+        while (!m_pending.contains('\n') && timer.elapsed() < seconds * 1000) {
             pollfd fd{m_output, POLLIN, 0};
             if (::poll(&fd, 1, 100) <= 0)
                 continue;
@@ -128,11 +132,14 @@ public:
             const ssize_t got = ::read(m_output, chunk, sizeof chunk);
             if (got <= 0)
                 break;
-            line.append(chunk, got);
+            m_pending.append(chunk, got);
         }
-        if (!line.contains('\n'))
+        const qsizetype end = m_pending.indexOf('\n');
+        if (end < 0)
             return std::nullopt;
-        return QString::fromUtf8(line.left(line.indexOf('\n'))).trimmed();
+        const QString line = QString::fromUtf8(m_pending.left(end)).trimmed();
+        m_pending.remove(0, end + 1);
+        return line;
     }
 
     /// Whether it ended within `seconds`.
@@ -155,6 +162,18 @@ public:
         return true;
     }
 
+    /// Asks it to end (SIGTERM) so that it removes what it made, such as an X server's socket in
+    /// /tmp/.X11-unix, and waits for it; kills it only if it has not ended after 3 s.
+    void stop()
+    {
+        if (m_pid <= 0)
+            return;
+        ::kill(m_pid, SIGTERM);
+        if (!waitForExit(3))
+            kill();
+    }
+
+    /// Ends it at once (SIGKILL): what it made stays behind.
     void kill()
     {
         if (m_pid <= 0)
@@ -167,6 +186,7 @@ public:
 private:
     pid_t m_pid = 0;
     int m_output = -1;
+    QByteArray m_pending;
 };
 
 /// Runs a program to its end; false when it is missing, fails or takes longer than 10 s.

@@ -1,4 +1,4 @@
-#include "support/TemporaryHome.h"
+#include "support/PrivateHome.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -12,7 +12,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
                                                                      : qgetenv("QT_QPA_PLATFORM"));
     QTemporaryDir home;
-    if (!tav::test::useTemporaryHome(home))
+    if (!home.isValid() || !tav::test::usePrivateHome(home.path()))
         return 2;
 
     QApplication app(argc, argv);

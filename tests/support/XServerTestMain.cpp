@@ -3,10 +3,11 @@
 // windows out, exposes and scrolls them as on a desktop. Without Xvfb the
 // process runs offscreen and its tests skip themselves.
 
+#include "support/PrivateHome.h"
 #include "support/ServerProcess.h"
-#include "support/TemporaryHome.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -14,7 +15,7 @@
 int main(int argc, char** argv)
 {
     QTemporaryDir home;
-    if (!tav::test::useTemporaryHome(home))
+    if (!home.isValid() || !tav::test::usePrivateHome(home.path()))
         return 2;
 
     // Listing the tests needs no server.

@@ -1,5 +1,7 @@
 #include "TAV/shell/SingleInstance.h"
 
+#include "support/ServerProcess.h"
+
 #include <QDir>
 #include <QFile>
 #include <QLocalSocket>
@@ -138,19 +140,27 @@ TEST_F(SingleInstanceTest, RefusesPathsThatAreNotPrivateOrNotASocket)
     EXPECT_FALSE(QFile::exists(open + QStringLiteral("/instance")));
 }
 
-TEST_F(SingleInstanceTest, DefaultSocketLivesInAPrivateRuntimeDirectory)
+TEST_F(SingleInstanceTest, DefaultSocketLivesInAPrivateDirectoryThatNoOtherUserCanCreateFirst)
 {
     const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
     const QByteArray savedTemp = qgetenv("TMPDIR");
+    const QByteArray savedCache = qgetenv("XDG_CACHE_HOME");
     const QString runtime = m_dir.path() + QStringLiteral("/runtime");
     const QString open = m_dir.path() + QStringLiteral("/open");
     const QString temp = m_dir.path() + QStringLiteral("/tmp");
+    const QString cache = m_dir.path() + QStringLiteral("/cache");
     for (const QString& dir : {runtime, open, temp})
         ASSERT_TRUE(QDir().mkpath(dir));
     ::chmod(QFile::encodeName(runtime).constData(), 0700);
     ::chmod(QFile::encodeName(open).constData(), 0755);
     qputenv("TMPDIR", QFile::encodeName(temp));
-    const QString fallback = temp + QStringLiteral("/tav-") + QString::number(::geteuid());
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
+    // Another user was first to make the folder TAV would once have used in the shared temporary
+    // folder (a test run as root stands for that user by giving it to nobody).
+    const QString squatted = temp + QStringLiteral("/tav-") + QString::number(::geteuid());
+    ASSERT_EQ(::mkdir(QFile::encodeName(squatted).constData(), 0700), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(squatted).constData(), 65534, 65534), 0);
+    const QString fallback = cache + QStringLiteral("/app.tavimo.TAV");
 
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
     EXPECT_EQ(SingleInstance::defaultSocketPath(), runtime + QStringLiteral("/app.tavimo.TAV.instance"));
@@ -162,12 +172,42 @@ TEST_F(SingleInstanceTest, DefaultSocketLivesInAPrivateRuntimeDirectory)
         struct stat info { };
         ASSERT_EQ(::lstat(QFile::encodeName(fallback).constData(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0700u);
+        EXPECT_EQ(info.st_uid, ::geteuid());
     }
 
-    // A fallback directory that is not private is not used.
+    // A fallback directory that is not private, or not ours, is not used.
     ::chmod(QFile::encodeName(fallback).constData(), 0755);
+    EXPECT_EQ(SingleInstance::defaultSocketPath(), std::nullopt);
+    ::chmod(QFile::encodeName(fallback).constData(), 0700);
+    ASSERT_EQ(::chown(QFile::encodeName(fallback).constData(), 65534, 65534), 0);
     EXPECT_EQ(SingleInstance::defaultSocketPath(), std::nullopt);
 
     qputenv("XDG_RUNTIME_DIR", savedRuntime);
     qputenv("TMPDIR", savedTemp);
+    qputenv("XDG_CACHE_HOME", savedCache);
+}
+
+TEST_F(SingleInstanceTest, TavDoesNotStartWithoutAPrivateDirectory)
+{
+    const QString open = m_dir.path() + QStringLiteral("/open");
+    const QString taken = m_dir.path() + QStringLiteral("/cache/app.tavimo.TAV");
+    ASSERT_TRUE(QDir().mkpath(open));
+    ASSERT_TRUE(QDir().mkpath(taken));
+    ::chmod(QFile::encodeName(open).constData(), 0755);
+    ASSERT_EQ(::chown(QFile::encodeName(taken).constData(), 65534, 65534), 0);
+    QStringList environment{QStringLiteral("QT_QPA_PLATFORM=offscreen"), QStringLiteral("HOME=") + m_dir.path(),
+        QStringLiteral("XDG_RUNTIME_DIR=") + open, QStringLiteral("XDG_CACHE_HOME=") + m_dir.path() + QStringLiteral("/cache"),
+        // Qt makes a runtime folder of its own in the temporary folder when $XDG_RUNTIME_DIR is unusable.
+        QStringLiteral("TMPDIR=") + m_dir.path()};
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME"})
+        environment << QString::fromLatin1(name) + QLatin1Char('=') + m_dir.filePath(QString::fromLatin1(name));
+
+    // It says why on its error output (and in a message box, which the test ends with the process).
+    test::ServerProcess tav;
+    ASSERT_TRUE(tav.start(QStringLiteral(TAV_EXECUTABLE), {}, environment, test::ServerProcess::Errors::toOutput));
+    std::optional<QString> line;
+    while ((line = tav.readLine(30)) && *line != QString::fromUtf8(SingleInstance::unavailableText)) { }
+    EXPECT_TRUE(line) << "TAV did not say why it did not start";
+    EXPECT_FALSE(QFile::exists(open + QStringLiteral("/app.tavimo.TAV.instance")));
+    EXPECT_FALSE(QFile::exists(taken + QStringLiteral("/app.tavimo.TAV.instance")));
 }

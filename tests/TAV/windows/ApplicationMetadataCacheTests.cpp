@@ -7,13 +7,25 @@
 #include "platform/sim/SimApplicationBundleReader.h"
 #include "platform/sim/VirtualDesktop.h"
 
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <ctime>
+
 namespace tav::test {
 namespace {
+
+// A square picture of one colour: a small file whatever its size.
+bool saveIcon(const QString& path, int side)
+{
+    QImage image(side, side, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    return image.save(path);
+}
 
 class ApplicationMetadataCacheTest : public ::testing::Test {
 protected:
@@ -55,9 +67,7 @@ TEST_F(ApplicationMetadataCacheTest, NamesIconsAndAvailabilityFromTheBundle)
 {
     QTemporaryDir dir;
     const QString iconPath = dir.filePath(QStringLiteral("icon.png"));
-    QImage image(64, 64, QImage::Format_ARGB32);
-    image.fill(Qt::red);
-    ASSERT_TRUE(image.save(iconPath));
+    ASSERT_TRUE(saveIcon(iconPath, 64));
     const struct {
         const char* label;
         platform::ApplicationBundleInfo info;
@@ -95,6 +105,32 @@ TEST_F(ApplicationMetadataCacheTest, NamesIconsAndAvailabilityFromTheBundle)
         }
         EXPECT_EQ(cache.totalCost(), c.icon ? 4624 : 1);
     }
+}
+
+TEST_F(ApplicationMetadataCacheTest, ALargeIconFileIsDecodedAndScaledOffTheMainThread)
+{
+    // A small file that holds a huge picture: within the file cap and Qt's image limit.
+    QTemporaryDir dir;
+    const QString iconPath = dir.filePath(QStringLiteral("huge.png"));
+    ASSERT_TRUE(saveIcon(iconPath, 5600));
+    ASSERT_LT(QFileInfo(iconPath).size(), ApplicationMetadataCache::maximumIconFileSize);
+    install(QStringLiteral("com.example.app"), QStringLiteral("/Applications/Example.app"),
+        {"com.example.app", "Example", std::nullopt, std::nullopt, false, iconPath});
+
+    // The main thread's own processor time while the record resolves and commits; decoding and
+    // scaling that picture costs some hundreds of milliseconds.
+    const auto mainThreadTime = [] {
+        timespec now{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+    };
+    cache.metadata(QStringLiteral("com.example.app"), QStringLiteral("Stored"));
+    const auto before = mainThreadTime();
+    desktop.settle();
+    const auto spent = mainThreadTime() - before;
+    const ApplicationMetadata record = cache.metadata(QStringLiteral("com.example.app"), QStringLiteral("Stored"));
+    EXPECT_EQ(record.icon.size(), QSize(34, 34));
+    EXPECT_LT(spent, std::chrono::milliseconds(50));
 }
 
 TEST_F(ApplicationMetadataCacheTest, AnInvalidationBeforeTheCommitDropsTheResult)

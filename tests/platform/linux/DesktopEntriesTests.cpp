@@ -70,6 +70,24 @@ TEST_F(DesktopEntriesTest, TheFirstDirectoryWinsAndSubdirectoriesJoinTheIdWithDa
     EXPECT_EQ(entries.entries().size(), 2);
 }
 
+TEST_F(DesktopEntriesTest, OnlyTheDepthOfAnIdAndABoundedNumberOfNamesAreRead)
+{
+    write(QStringLiteral("usr/applications/a/b/c/deepest.desktop"), entry("Name=Deepest\n"));
+    write(QStringLiteral("usr/applications/a/b/c/d/deeper.desktop"), entry("Name=Deeper\n"));
+    // A link back up would be a tree without end.
+    ASSERT_TRUE(QFile::link(system() + QStringLiteral("/a"), system() + QStringLiteral("/a/b/loop")));
+    const DesktopEntries entries({system()}, QString());
+    EXPECT_EQ(entries.entry(QStringLiteral("a-b-c-deepest"))->name, QStringLiteral("Deepest"));
+    EXPECT_EQ(entries.entries().size(), 1);
+
+    // A folder crowded with other files uses up the names the walk may look at before the folders
+    // below it are reached.
+    write(QStringLiteral("home/applications/sub/below.desktop"), entry("Name=Below\n"));
+    for (int i = 0; i < DesktopEntries::maximumEntriesVisited; ++i)
+        QFile(user() + QStringLiteral("/other") + QString::number(i)).open(QIODevice::WriteOnly);
+    EXPECT_EQ(DesktopEntries({user()}, QString()).entry(QStringLiteral("sub-below")), std::nullopt);
+}
+
 TEST_F(DesktopEntriesTest, ReadsTheKeysOfTheMainGroupWithTheLocalisedName)
 {
     write(QStringLiteral("home/applications/editor.desktop"),

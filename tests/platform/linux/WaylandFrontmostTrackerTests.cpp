@@ -1,5 +1,6 @@
 #include "platform/linux/HyprlandFrontmostTracker.h"
 #include "platform/linux/SwayFrontmostTracker.h"
+#include "platform/linux/UnixSocket.h"
 
 #include "DesktopTestSupport.h"
 #include "support/QtPrinters.h"
@@ -13,7 +14,12 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <thread>
@@ -168,9 +174,10 @@ TEST_F(SwayFrontmostTrackerTest, TheFocusedContainerBecomesTheFrontmostApplicati
     tracker.stop();
 }
 
-TEST_F(SwayFrontmostTrackerTest, AServerThatMisbehavesLeavesNoFrontmostApplication)
+TEST_F(SwayFrontmostTrackerTest, AServerThatMisbehavesLeavesNoFrontmostApplicationUntilItIsConnectedAgain)
 {
-    // The server stays connected unless the case closes: the tracker must give up by itself.
+    // The server stays connected unless the case closes: the tracker must give up by itself, and
+    // then connects again.
     const struct {
         const char* label;
         QByteArray after;
@@ -185,17 +192,25 @@ TEST_F(SwayFrontmostTrackerTest, AServerThatMisbehavesLeavesNoFrontmostApplicati
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         QFile::remove(socketPath());
+        int connections = 0;
         FakeServer server(socketPath(), [&](int fd) {
             readRequests(fd, 2);
             sendAll(fd, i3Message(4, tree));
-            sendAll(fd, c.after);
-            if (!c.closes)
+            if (connections++ == 0)
+                sendAll(fd, c.after);
+            else
+                sendAll(fd, i3Message(0x80000003,
+                    R"({"change":"focus","container":{"id":10,"type":"con","app_id":"org.example.Terminal","pid":300}})"));
+            if (!c.closes || connections > 1)
                 awaitClose(fd);
         });
+        tav::test::FrontmostReports caseReports;
         SwayFrontmostTracker tracker(socketPath(), entries());
-        tracker.start(reports.sink());
-        EXPECT_EQ(reports.next(), Frontmost(app("org.example.Editor", 301)));
-        EXPECT_EQ(reports.next(), std::nullopt);
+        tracker.start(caseReports.sink());
+        EXPECT_EQ(caseReports.next(), Frontmost(app("org.example.Editor", 301)));
+        EXPECT_EQ(caseReports.next(), std::nullopt);
+        EXPECT_EQ(caseReports.next(), Frontmost(app("org.example.Editor", 301))); // connected again
+        EXPECT_EQ(caseReports.next(), Frontmost(app("org.example.Terminal", 300)));
     }
     // Nothing listens at all.
     QFile::remove(socketPath());
@@ -253,15 +268,16 @@ TEST_F(HyprlandFrontmostTrackerTest, EachActiveWindowEventAsksForTheWindow)
     tracker.stop();
 }
 
-TEST_F(HyprlandFrontmostTrackerTest, AServerThatMisbehavesLeavesNoFrontmostApplication)
+TEST_F(HyprlandFrontmostTrackerTest, AServerThatMisbehavesLeavesNoFrontmostApplicationUntilItIsConnectedAgain)
 {
+    const QByteArray terminal = R"({"class":"org.example.Terminal","pid":300})";
+    const QByteArray editor = R"({"class":"Editor-bin","pid":301})";
     const struct {
         const char* label;
         QByteArray event;
         QByteArray answer;
         bool closes;
     } cases[] = {
-        {"an endless line", QByteArray(HyprlandFrontmostTracker::maximumLineSize + 10, 'x'), {}, false},
         {"an answer that is not JSON", "activewindow>>a,b\n", "garbage", false},
         {"a huge answer", "activewindow>>a,b\n",
             "{\"class\":\"" + QByteArray(HyprlandFrontmostTracker::maximumAnswerSize, 'a') + "\"}", false},
@@ -271,28 +287,169 @@ TEST_F(HyprlandFrontmostTrackerTest, AServerThatMisbehavesLeavesNoFrontmostAppli
         SCOPED_TRACE(c.label);
         QFile::remove(events());
         QFile::remove(requests());
-        FakeServer requestServer = answering({R"({"class":"org.example.Terminal","pid":300})", c.answer});
+        QList<QByteArray> answers{terminal};
+        if (!c.answer.isEmpty())
+            answers << c.answer;
+        FakeServer requestServer = answering(answers << editor);
+        int connections = 0;
         FakeServer eventServer(events(), [&](int fd) {
-            sendAll(fd, c.event);
-            if (!c.closes)
+            if (connections++ == 0)
+                sendAll(fd, c.event);
+            if (!c.closes || connections > 1)
                 awaitClose(fd);
         });
+        tav::test::FrontmostReports caseReports;
         HyprlandFrontmostTracker tracker(directory.path(), entries());
-        tracker.start(reports.sink());
-        EXPECT_EQ(reports.next(), Frontmost(app("org.example.Terminal", 300)));
-        EXPECT_EQ(reports.next(), std::nullopt);
+        tracker.start(caseReports.sink());
+        EXPECT_EQ(caseReports.next(), Frontmost(app("org.example.Terminal", 300)));
+        EXPECT_EQ(caseReports.next(), std::nullopt);
+        EXPECT_EQ(caseReports.next(), Frontmost(app("org.example.Editor", 301))); // connected again
     }
 }
 
-TEST(HyprlandFrontmostTracker, TakesOnlyAPlainInstanceSignature)
+TEST_F(HyprlandFrontmostTrackerTest, ABurstOfEventsOrAnOverlongLineBlindsNothing)
+{
+    // Ordinary title changes, far more bytes together than one line may hold, then a line that is too
+    // long by itself: only that line is dropped, and the focus change after it is followed.
+    QByteArray burst;
+    for (int i = 0; i < 2000; ++i)
+        burst += "windowtitlev2>>5a0c7e10,Editing document " + QByteArray::number(i) + " — Editor\n";
+    ASSERT_GT(burst.size(), HyprlandFrontmostTracker::maximumLineSize);
+    burst += "activewindow>>" + QByteArray(HyprlandFrontmostTracker::maximumLineSize + 10, 'x') + "\n";
+    burst += "activewindow>>Editor-bin,doc\n";
+    FakeServer requestServer = answering(
+        {R"({"class":"org.example.Terminal","pid":300})", R"({"class":"Editor-bin","pid":301})"});
+    FakeServer eventServer(events(), [&](int fd) {
+        sendAll(fd, burst);
+        awaitClose(fd);
+    });
+    HyprlandFrontmostTracker tracker(directory.path(), entries());
+    tracker.start(reports.sink());
+    EXPECT_EQ(reports.next(), Frontmost(app("org.example.Terminal", 300)));
+    EXPECT_EQ(reports.next(), Frontmost(app("org.example.Editor", 301)));
+    tracker.stop();
+}
+
+TEST_F(HyprlandFrontmostTrackerTest, ASlowAnswerHoldsNeitherTheFollowingNorTheExit)
+{
+    // The first answer comes at once; every later one a byte every 200 ms, until the tracker hangs up.
+    std::mutex gate;
+    std::condition_variable changed;
+    int asked = 0;
+    FakeServer requestServer(requests(), [&](int fd) {
+        char request[64];
+        ::recv(fd, request, sizeof request, 0);
+        {
+            const std::lock_guard lock(gate);
+            ++asked;
+            changed.notify_all();
+            if (asked == 1) {
+                sendAll(fd, R"({"class":"org.example.Terminal","pid":300})");
+                return;
+            }
+        }
+        for (const char byte : QByteArray(R"({"class":"Editor-bin","pid":301})")) {
+            if (::send(fd, &byte, 1, MSG_NOSIGNAL) != 1)
+                return;
+            pollfd hangUp{fd, POLLIN, 0};
+            if (::poll(&hangUp, 1, 200) != 0)
+                return;
+        }
+    });
+    FakeServer eventServer(events(), [&](int fd) {
+        sendAll(fd, "activewindow>>Editor-bin,doc\n");
+        awaitClose(fd);
+    });
+    auto tracker = std::make_unique<HyprlandFrontmostTracker>(directory.path(), entries());
+    tracker->start(reports.sink());
+    EXPECT_EQ(reports.next(), Frontmost(app("org.example.Terminal", 300)));
+    // The answer is given up at its deadline, not taken however long it trickles.
+    EXPECT_EQ(reports.next(), std::nullopt);
+    {
+        // Connected again, the tracker waits for the next slow answer…
+        std::unique_lock lock(gate);
+        ASSERT_TRUE(changed.wait_until(
+            lock, std::chrono::system_clock::now() + std::chrono::seconds(10), [&] { return asked >= 2; }));
+    }
+    // …and stopping it does not wait for that answer.
+    const auto stopping = std::chrono::steady_clock::now();
+    tracker.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - stopping, std::chrono::milliseconds(500));
+}
+
+TEST(HyprlandFrontmostTracker, TakesOnlyAPlainInstanceSignatureAndAFolderOfOurs)
 {
     for (const char* signature : {"../../etc", "a/b", "", ".hidden"}) {
         SCOPED_TRACE(signature);
         qputenv("HYPRLAND_INSTANCE_SIGNATURE", signature);
         EXPECT_EQ(HyprlandFrontmostTracker::socketDirectoryFromEnvironment(), std::nullopt);
     }
-    qputenv("HYPRLAND_INSTANCE_SIGNATURE", "abc_123");
-    qunsetenv("XDG_RUNTIME_DIR");
-    EXPECT_EQ(HyprlandFrontmostTracker::socketDirectoryFromEnvironment(), QStringLiteral("/tmp/hypr/abc_123"));
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    QTemporaryDir runtime;
+    const QString signature = QStringLiteral("tav-test-") + QString::number(::getpid());
+    const QString hypr = runtime.path() + QStringLiteral("/hypr");
+    const QString folder = hypr + QLatin1Char('/') + signature;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    qputenv("HYPRLAND_INSTANCE_SIGNATURE", signature.toUtf8());
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const struct {
+        const char* label;
+        uid_t owner;
+        mode_t mode;
+        bool taken;
+    } cases[] = {
+        {"ours", ::geteuid(), 0700, true},
+        {"ours, writable by the group (a umask of 002)", ::geteuid(), 0775, true},
+        {"ours, writable by everyone", ::geteuid(), 0777, false},
+        // A test run as root stands for another user by giving the folder to nobody.
+        {"another user's", 65534, 0700, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), c.owner, gid_t(-1)), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), c.mode), 0);
+        // Nothing of ours is at "/tmp/hypr/<signature>" either.
+        EXPECT_EQ(HyprlandFrontmostTracker::socketDirectoryFromEnvironment(),
+            c.taken ? std::optional<QString>(folder) : std::nullopt);
+    }
+    // A link to a folder of ours is not a folder of ours.
+    ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), ::geteuid(), gid_t(-1)), 0);
+    ASSERT_TRUE(QDir().rename(folder, hypr + QStringLiteral("/real")));
+    ASSERT_TRUE(QFile::link(hypr + QStringLiteral("/real"), folder));
+    EXPECT_EQ(HyprlandFrontmostTracker::socketDirectoryFromEnvironment(), std::nullopt);
     qunsetenv("HYPRLAND_INSTANCE_SIGNATURE");
+    qputenv("XDG_RUNTIME_DIR", savedRuntime);
+}
+
+TEST(UnixSocket, DoesNotTalkToAPeerOfAnotherUser)
+{
+    // A listener that runs as nobody, in a folder nobody may write to.
+    QTemporaryDir directory;
+    ASSERT_EQ(::chmod(QFile::encodeName(directory.path()).constData(), 0777), 0);
+    const QString path = directory.path() + QStringLiteral("/other.sock");
+    const QByteArray name = QFile::encodeName(path);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+        const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0
+            || ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener, 4) != 0)
+            ::_exit(1);
+        const char byte = 1;
+        (void)!::write(ready[1], &byte, 1);
+        for (;;)
+            ::pause();
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    EXPECT_FALSE(UnixSocket::connectTo(path, 1.0).isOpen());
+    ::kill(child, SIGTERM);
+    ::waitpid(child, nullptr, 0);
 }

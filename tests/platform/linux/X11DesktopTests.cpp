@@ -133,7 +133,7 @@ TEST_F(X11DesktopTest, TheActiveWindowNamesTheFrontmostApplication)
     }
 
     // The server going away leaves no frontmost application.
-    xvfb.kill();
+    xvfb.stop();
     EXPECT_EQ(reports.next(), std::nullopt);
 }
 
