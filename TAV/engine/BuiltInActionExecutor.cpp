@@ -63,7 +63,7 @@ struct BuiltInActionExecutor::Core {
                         completion(std::nullopt);
                         return;
                     }
-                    // Control+Space is the system's own shortcut for the next input source.
+                    // Control+Space (Super+Space on Linux) is the desktop's own shortcut for the next input source.
                     const auto fallback = releasedModifiers.isEmpty()
                         ? SyntheticKeyboardEmissionRequest::key(
                             platform::KeyCodes::space, ShortcutModifiers::control)

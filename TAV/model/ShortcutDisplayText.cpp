@@ -360,10 +360,7 @@ QString displayText(const ShortcutTrigger& trigger)
     case ShortcutTrigger::Kind::mouse:
         if (!trigger.mouseButton)
             return notSet();
-        // Words and a click read apart, as a scroll does: "Ctrl + Left Click".
-        if (namesKeysInWords() && !modifiers.isEmpty())
-            return modifiers + QStringLiteral(" + ") + mouseButtonDisplayName(*trigger.mouseButton);
-        return modifiers + mouseButtonDisplayName(*trigger.mouseButton);
+        return modifierPrefix(trigger.modifiers) + mouseButtonDisplayName(*trigger.mouseButton);
     case ShortcutTrigger::Kind::modifiersOnly:
         return modifiers;
     case ShortcutTrigger::Kind::scroll: {

@@ -276,7 +276,7 @@ TEST(ShortcutDisplayText, LinuxNamesKeysAsItsDesktopsDo)
         {"§", ShortcutTrigger::keyboard({10}, M::command), literal, "Ctrl+§", "Control plus Section key"},
         {"Hyper output", ShortcutTrigger::keyboard({10, 0}, {}), Interp::sectionAsHyper(),
             "§+A → Ctrl+Alt+Shift+Super+A", "Section key plus A, sends Control plus Alt plus Shift plus Super plus A"},
-        {"Ctrl click", ShortcutTrigger::mouse(0, M::command), literal, "Ctrl + Left Click",
+        {"Ctrl click", ShortcutTrigger::mouse(0, M::command), literal, "Ctrl+Left Click",
             "Control plus Left click"},
         {"a plain click", ShortcutTrigger::mouse(2, {}), literal, "Middle Click", "Middle click"},
         {"Ctrl scroll", ShortcutTrigger::scroll(Dir::down, M::command), literal, "Ctrl + Scroll Down",
