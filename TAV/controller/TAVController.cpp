@@ -16,7 +16,6 @@ namespace {
 
 const QString preparingText = QStringLiteral("Preparing TAV…");
 const QString capturePausedText = QStringLiteral("TAV capture is paused while you edit.");
-const QString requestingAccessText = QStringLiteral("Requesting access for this exact running TAV build…");
 const QString recorderFailedText = QStringLiteral("Protected shortcut recording could not start.");
 const QString deletionCompletedText = QStringLiteral("TAV completed an interrupted folder deletion safely.");
 const QString folderReferencesMovedText
@@ -474,11 +473,12 @@ void TAVController::applicationDidBecomeActive()
 
 void TAVController::requestAccess()
 {
-    setStatus({StatusKind::ready, requestingAccessText});
+    setStatus({StatusKind::ready, m_vocabulary.requestingAccess});
     m_inputAccess.requestListenAccess();
     m_inputAccess.requestPostAccess();
     const TAVPermissionSnapshot permissions = readPermissions();
-    if (permissions.bothGranted())
+    if (permissions.bothGranted() || !m_vocabulary.accessRequestShowsSettings)
+        // Where nothing could be asked, the status line says what the check found.
         refreshRuntimeState(true);
     else
         openPrivacyPane(permissions.listenEventAccess);

@@ -5,7 +5,7 @@
 
 namespace tav {
 
-QString BuiltInActionExecutor::Failure::description() const
+QString BuiltInActionExecutor::Failure::description(const platform::DesktopVocabulary& words) const
 {
     switch (kind) {
     case Kind::syntheticKeyboard:
@@ -13,9 +13,10 @@ QString BuiltInActionExecutor::Failure::description() const
     case Kind::unsupportedAction:
         return QStringLiteral("This action is not available.");
     case Kind::finderOpenFailed:
-        return QStringLiteral("TAV could not open Finder.");
+        return QStringLiteral("TAV could not open ") + words.theFileManager + u'.';
     case Kind::pointerTargetFailed:
-        return QStringLiteral("TAV could not target the Finder item beneath the pointer.");
+        return QStringLiteral("TAV could not target ") + words.fileManagerItem
+            + QStringLiteral(" beneath the pointer.");
     case Kind::inputSourceAndFallbackFailed:
         return QStringLiteral("TAV could not switch the input language.");
     }
@@ -62,7 +63,7 @@ struct BuiltInActionExecutor::Core {
                         completion(std::nullopt);
                         return;
                     }
-                    // Control+Space is the system's own shortcut for the next input source.
+                    // Control+Space (Super+Space on Linux) is the desktop's own shortcut for the next input source.
                     const auto fallback = releasedModifiers.isEmpty()
                         ? SyntheticKeyboardEmissionRequest::key(
                             platform::KeyCodes::space, ShortcutModifiers::control)

@@ -43,7 +43,7 @@ public:
         static Failure inputSourceAndFallbackFailed() { return {Kind::inputSourceAndFallbackFailed}; }
 
         /// The user-facing sentence.
-        QString description() const;
+        QString description(const platform::DesktopVocabulary& words) const;
 
         bool operator==(const Failure& other) const
         {

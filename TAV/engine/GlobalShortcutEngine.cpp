@@ -1420,7 +1420,7 @@ void GlobalShortcutEngine::completeExecution(
     const BuiltInActionExecutor::Result& result, const QUuid& bindingID)
 {
     if (result)
-        reportBindingExecutionFailed(bindingID, result->description());
+        reportBindingExecutionFailed(bindingID, result->description(m_vocabulary));
     else
         reportBindingTriggered(bindingID);
 }

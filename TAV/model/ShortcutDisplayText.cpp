@@ -1,7 +1,9 @@
 #include "TAV/model/ShortcutDisplayText.h"
 
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <span>
 
 namespace tav {
 
@@ -14,13 +16,83 @@ struct ModifierText {
 };
 
 // Display order, whatever the order of pressing.
-constexpr ModifierText modifierTexts[] = {
+constexpr ModifierText modifierSymbols[] = {
     {ShortcutModifiers::function, u"fn", u"Function"},
     {ShortcutModifiers::control, u"⌃", u"Control"},
     {ShortcutModifiers::option, u"⌥", u"Option"},
     {ShortcutModifiers::shift, u"⇧", u"Shift"},
     {ShortcutModifiers::command, u"⌘", u"Command"},
 };
+
+// The keys a Linux keyboard has for the stored modifiers (Command is Ctrl, Control is Super), in
+// the order Linux desktops write them.
+constexpr ModifierText modifierWords[] = {
+    {ShortcutModifiers::command, u"Ctrl", u"Control"},
+    {ShortcutModifiers::option, u"Alt", u"Alt"},
+    {ShortcutModifiers::shift, u"Shift", u"Shift"},
+    {ShortcutModifiers::control, u"Super", u"Super"},
+    {ShortcutModifiers::function, u"Fn", u"Function"},
+};
+
+std::atomic<const platform::DesktopVocabulary*> chosenVocabulary{&platform::DesktopVocabulary::macOS()};
+
+bool namesKeysInWords()
+{
+    return displayVocabulary().keyNames == platform::DesktopVocabulary::KeyNames::words;
+}
+
+std::span<const ModifierText> modifierTexts()
+{
+    if (namesKeysInWords())
+        return modifierWords;
+    return modifierSymbols;
+}
+
+// Between modifiers and the key they go with: nothing between symbols, "+" between words.
+QString keySeparator()
+{
+    return namesKeysInWords() ? QStringLiteral("+") : QString();
+}
+
+// Between the keys of a chord.
+QString chordSeparator()
+{
+    return namesKeysInWords() ? QStringLiteral("+") : QStringLiteral(" + ");
+}
+
+// The modifiers in front of a key: "⌘⇧" or "Ctrl+Shift+"; empty without modifiers.
+QString modifierPrefix(ShortcutModifiers modifiers)
+{
+    const QString text = symbolText(modifiers);
+    return text.isEmpty() ? text : text + keySeparator();
+}
+
+// Where the Linux desktop names a key in words and the stored texts draw its symbol or use
+// the other desktop's name.
+// clang-format off
+const char16_t* linuxNamedKey(qint64 code)
+{
+    switch (code) {
+    case 36: return u"Enter";
+    case 51: return u"Backspace";
+    case 71: return u"Num Lock";
+    case 76: return u"Keypad Enter";
+    case 114: return u"Insert";
+    case 117: return u"Delete";
+    default: return nullptr;
+    }
+}
+
+const char16_t* linuxSpokenKey(qint64 code)
+{
+    switch (code) {
+    case 36: return u"Enter";
+    case 51: return u"Backspace";
+    case 117: return u"Delete";
+    default: return nullptr;
+    }
+}
+// clang-format on
 
 // clang-format off
 const char16_t* namedKey(qint64 code)
@@ -191,20 +263,30 @@ ShortcutTrigger hyperOutputTrigger(qint64 keyCode)
 
 } // namespace
 
+void setDisplayVocabulary(const platform::DesktopVocabulary& words)
+{
+    chosenVocabulary = &words;
+}
+
+const platform::DesktopVocabulary& displayVocabulary()
+{
+    return *chosenVocabulary.load();
+}
+
 QString symbolText(ShortcutModifiers modifiers)
 {
-    QString text;
-    for (const ModifierText& m : modifierTexts) {
+    QStringList names;
+    for (const ModifierText& m : modifierTexts()) {
         if (modifiers.contains(m.modifier))
-            text += QString::fromUtf16(m.symbol);
+            names.append(QString::fromUtf16(m.symbol));
     }
-    return text;
+    return names.join(keySeparator());
 }
 
 QStringList spokenNames(ShortcutModifiers modifiers)
 {
     QStringList words;
-    for (const ModifierText& m : modifierTexts) {
+    for (const ModifierText& m : modifierTexts()) {
         if (modifiers.contains(m.modifier))
             words.append(QString::fromUtf16(m.word));
     }
@@ -213,6 +295,10 @@ QStringList spokenNames(ShortcutModifiers modifiers)
 
 QString keyDisplayName(qint64 keyCode)
 {
+    if (namesKeysInWords()) {
+        if (const char16_t* name = linuxNamedKey(keyCode))
+            return QString::fromUtf16(name);
+    }
     if (const char16_t* name = namedKey(keyCode))
         return QString::fromUtf16(name);
     return QStringLiteral("Key ") + QString::number(keyCode);
@@ -220,6 +306,10 @@ QString keyDisplayName(qint64 keyCode)
 
 QString keySpokenName(qint64 keyCode)
 {
+    if (namesKeysInWords()) {
+        if (const char16_t* name = linuxSpokenKey(keyCode))
+            return QString::fromUtf16(name);
+    }
     if (const char16_t* name = spokenKey(keyCode))
         return QString::fromUtf16(name);
     return keyDisplayName(keyCode);
@@ -265,18 +355,18 @@ QString displayText(const ShortcutTrigger& trigger)
         names.reserve(codes.size());
         for (qint64 code : codes)
             names.append(keyDisplayName(code));
-        return modifiers + names.join(QStringLiteral(" + "));
+        return modifierPrefix(trigger.modifiers) + names.join(chordSeparator());
     }
     case ShortcutTrigger::Kind::mouse:
         if (!trigger.mouseButton)
             return notSet();
-        return modifiers + mouseButtonDisplayName(*trigger.mouseButton);
+        return modifierPrefix(trigger.modifiers) + mouseButtonDisplayName(*trigger.mouseButton);
     case ShortcutTrigger::Kind::modifiersOnly:
         return modifiers;
     case ShortcutTrigger::Kind::scroll: {
         if (!trigger.scrollDirection)
             return notSet();
-        QString prefix = modifiers;
+        QString prefix = trigger.keyCode ? modifierPrefix(trigger.modifiers) : modifiers;
         if (trigger.keyCode)
             prefix += keyDisplayName(*trigger.keyCode);
         if (!prefix.isEmpty())
@@ -371,7 +461,7 @@ QString displayText(const ShortcutAction& action)
     case K::keyboard:
         if (!action.keyCode)
             return notSet();
-        return symbolText(action.modifiers) + keyDisplayName(*action.keyCode);
+        return modifierPrefix(action.modifiers) + keyDisplayName(*action.keyCode);
     case K::modifiersOnly:
         return symbolText(action.modifiers);
     case K::hyperOutput:
@@ -379,7 +469,7 @@ QString displayText(const ShortcutAction& action)
     case K::switchInputLanguage:
         return QStringLiteral("Switch Input Language");
     case K::openFinder:
-        return QStringLiteral("Open Finder");
+        return QStringLiteral("Open ") + displayVocabulary().fileManager;
     case K::terminal:
         return QStringLiteral("Terminal");
     case K::increaseVolume:

@@ -1,9 +1,11 @@
 #pragma once
 // The one way triggers, actions and hold settings are turned into text: compact
-// symbol texts for display and spoken texts for accessibility. Fixed English,
-// independent of the locale; incomplete values get fallback texts, never an error.
+// texts for display and spoken texts for accessibility, with the key names of
+// the desktop TAV runs on. Fixed English, independent of the locale; incomplete
+// values get fallback texts, never an error.
 
 #include "TAV/model/ShortcutBinding.h"
+#include "platform/DesktopVocabulary.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,9 +14,16 @@
 
 namespace tav {
 
-/// Modifier symbols in the order fn ⌃ ⌥ ⇧ ⌘, without separators; empty for no modifiers.
+/// The desktop whose names every text below uses. The application sets it once at start-up from
+/// its platform, as it would a default locale; until then the virtual desktop's symbols.
+void setDisplayVocabulary(const platform::DesktopVocabulary& words);
+const platform::DesktopVocabulary& displayVocabulary();
+
+/// The modifiers alone: symbols in the order fn ⌃ ⌥ ⇧ ⌘ without separators, or on a desktop that
+/// names keys in words "Ctrl+Alt+Shift+Super+Fn"; empty for no modifiers.
 QString symbolText(ShortcutModifiers modifiers);
-/// Modifier words ("Function", "Control", "Option", "Shift", "Command") in the same order.
+/// Modifier words in the same order: "Function", "Control", "Option", "Shift", "Command", or
+/// "Control", "Alt", "Shift", "Super", "Function".
 QStringList spokenNames(ShortcutModifiers modifiers);
 
 /// Compact name of a virtual key code; "Key <code>" for a code without a name.

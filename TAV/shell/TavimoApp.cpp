@@ -7,6 +7,7 @@
 #include "TAV/engine/SyntheticEventMarker.h"
 #include "TAV/engine/SyntheticKeyboardEvents.h"
 #include "TAV/engine/SystemVolumeController.h"
+#include "TAV/model/ShortcutDisplayText.h"
 #include "TAV/shell/HelpPanel.h"
 #include "TAV/shell/SingleInstance.h"
 #include "TAV/windows/AlertDialog.h"
@@ -137,6 +138,8 @@ TavimoApp::~TavimoApp()
     m_launchAtLogin.reset();
     m_refresher.reset();
     m_controller.reset();
+    if (m_previousDisplayVocabulary)
+        setDisplayVocabulary(*m_previousDisplayVocabulary);
 }
 
 bool TavimoApp::isLoginItemLaunch(std::optional<bool> isDefaultLaunch) const
@@ -151,6 +154,8 @@ void TavimoApp::launch()
     QGuiApplication::setQuitOnLastWindowClosed(
         AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
     m_delegate.applicationWillFinishLaunching();
+    m_previousDisplayVocabulary = &displayVocabulary();
+    setDisplayVocabulary(m_platform.vocabulary);
     m_launchAtLogin = std::make_unique<LaunchAtLoginManager>(m_loginItems, m_platform.vocabulary);
     if (m_options.applicationBundles)
         m_applicationMetadata = std::make_unique<ApplicationMetadataCache>(

@@ -120,6 +120,8 @@ private:
     /// The colour scheme, read at start and again when the application's palette changes.
     bool m_dark = false;
     bool m_running = false;
+    /// The display texts' desktop before this application chose its own; given back at the end.
+    const platform::DesktopVocabulary* m_previousDisplayVocabulary = nullptr;
     platform::RecorderPlatform* m_recorderPlatform = nullptr;
 };
 

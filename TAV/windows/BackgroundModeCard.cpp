@@ -65,7 +65,8 @@ BackgroundModeCard::BackgroundModeCard(
     column->setSpacing(14);
 
     m_heading = new CardHeading({QStringLiteral("BACKGROUND MODE"), QStringLiteral("Always ready, never in the way"),
-                                    QStringLiteral("TAV keeps listening from the menu bar after its window closes."),
+                                    QStringLiteral("TAV keeps listening from ") + words.trayArea
+                                        + QStringLiteral(" after its window closes."),
                                     QStringLiteral("menubar.rectangle"), theme::themeCyan(), theme::themeBlue()},
         dark, this);
     column->addWidget(m_heading);

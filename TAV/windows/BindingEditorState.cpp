@@ -172,7 +172,7 @@ BindingEditorState::BindingEditorState(std::optional<ShortcutBinding> edited)
 ShortcutApplication BindingEditorState::finderApplication()
 {
     return *ShortcutApplication::make(
-        QString::fromLatin1(platform::fileManagerBundleIdentifier), QStringLiteral("Finder"));
+        QString::fromLatin1(platform::fileManagerBundleIdentifier), displayVocabulary().fileManager);
 }
 
 bool BindingEditorState::supportsHoldToTrigger() const

@@ -290,6 +290,11 @@ private:
 
 // MARK: Building
 
+const platform::DesktopVocabulary& BindingEditorView::words() const
+{
+    return m_controller.vocabulary();
+}
+
 BindingEditorView::BindingEditorView(TAVController& controller, Services services,
     std::optional<ShortcutBinding> edited, SaveCallback onSave, QWidget* parent)
     : QDialog(parent)
@@ -526,7 +531,7 @@ QWidget* BindingEditorView::buildTriggerCard()
     hyperTexts->addWidget(
         textLabel(QStringLiteral("Trigger Options"), callout, theme::primaryText(dark), card));
     hyperTexts->addWidget(
-        textLabel(QStringLiteral("Make § + one key send Control + Option + Command + Shift + that key."),
+        textLabel(QStringLiteral("Make § + one key send ") + words().hyperModifiers + QStringLiteral(" + that key."),
             caption, theme::secondaryText(dark), card, true));
     hyperRow->addLayout(hyperTexts, 1);
     hyperRow->addSpacing(16);
@@ -537,7 +542,8 @@ QWidget* BindingEditorView::buildTriggerCard()
     m_hyperSwitch->setText(QStringLiteral("§ as Hyper"));
     m_hyperSwitch->setAccessibleName(QStringLiteral("Section as Hyper"));
     m_hyperSwitch->setAccessibleDescription(
-        QStringLiteral("Make Section plus one key send Control, Option, Shift, Command, and that key"));
+        QStringLiteral("Make Section plus one key send ") + words().spokenHyperModifiers
+            + QStringLiteral(", and that key"));
     connect(m_hyperSwitch, &QAbstractButton::clicked, this, [this](bool on) {
         m_state.setSectionAsHyper(on);
         refresh();
@@ -589,14 +595,17 @@ QWidget* BindingEditorView::buildTriggerCard()
     layout->addLayout(options);
 
     layout->addWidget(textLabel(
-        QStringLiteral(
-            "Hold and release any modifier—including Control, Option, Command, Shift, or Fn—to use it alone. "
-            "For a chord such as Command + Space + 1, keep Command held while pressing Space and 1; the "
-            "regular keys do not need to remain held together. With § as Hyper enabled, record § first "
-            "and press exactly one key while holding it; TAV sends Control + Option + Command + Shift + "
-            "that key instead of running a separate TAV action. Fn can be combined with keys, mouse "
-            "buttons, or scroll. Middle-click and side buttons can be used alone. To use left or right "
-            "click, hold the keys you want and then click. Scroll can be used alone or with keys."),
+        QStringLiteral("Hold and release any modifier—including ") + words().loneModifiers
+            + QStringLiteral("—to use it alone. For a chord such as ") + words().primaryModifier
+            + QStringLiteral(" + Space + 1, keep ") + words().primaryModifier
+            + QStringLiteral(
+                " held while pressing Space and 1; the regular keys do not need to remain held together. With "
+                "§ as Hyper enabled, record § first and press exactly one key while holding it; TAV sends ")
+            + words().hyperModifiers
+            + QStringLiteral(
+                " + that key instead of running a separate TAV action. Fn can be combined with keys, mouse "
+                "buttons, or scroll. Middle-click and side buttons can be used alone. To use left or right "
+                "click, hold the keys you want and then click. Scroll can be used alone or with keys."),
         caption, theme::secondaryText(dark), card, true));
     return card;
 }
@@ -632,22 +641,22 @@ QWidget* BindingEditorView::buildActionCard()
         theme::plainToolTip(QStringLiteral("Choose an action TAV performs directly")));
     auto* menu = new QMenu(m_builtInButton);
     const struct {
-        const char* title;
         const char* symbol;
         ShortcutAction::Kind kind;
         bool dividerAfter;
     } entries[] = {
-        {"Switch Input Language", "globe", ShortcutAction::Kind::switchInputLanguage, false},
-        {"Open Finder", "folder", ShortcutAction::Kind::openFinder, true},
-        {"Increase Volume", "speaker.plus.fill", ShortcutAction::Kind::increaseVolume, false},
-        {"Decrease Volume", "speaker.minus.fill", ShortcutAction::Kind::decreaseVolume, true},
-        {"Horizontal Scroll Left", "arrow.left", ShortcutAction::Kind::horizontalScrollLeft, false},
-        {"Horizontal Scroll Right", "arrow.right", ShortcutAction::Kind::horizontalScrollRight, false},
+        // Each entry reads as the action's own text, the file manager's name included.
+        {"globe", ShortcutAction::Kind::switchInputLanguage, false},
+        {"folder", ShortcutAction::Kind::openFinder, true},
+        {"speaker.plus.fill", ShortcutAction::Kind::increaseVolume, false},
+        {"speaker.minus.fill", ShortcutAction::Kind::decreaseVolume, true},
+        {"arrow.left", ShortcutAction::Kind::horizontalScrollLeft, false},
+        {"arrow.right", ShortcutAction::Kind::horizontalScrollRight, false},
     };
     for (const auto& entry : entries) {
         QAction* action
             = menu->addAction(SymbolIcons::icon(QString::fromUtf8(entry.symbol), theme::primaryText(false)),
-                QString::fromUtf8(entry.title));
+                displayText(ShortcutAction::simple(entry.kind)));
         const ShortcutAction::Kind kind = entry.kind;
         connect(action, &QAction::triggered, this, [this, kind] { selectBuiltInAction(kind); });
         if (entry.dividerAfter)
@@ -689,8 +698,8 @@ QWidget* BindingEditorView::buildHyperCard()
     layout->addWidget(m_hyperOutputField);
 
     layout->addWidget(
-        textLabel(QStringLiteral("Example: § + 5 sends Control + Option + Command + Shift + 5 to macOS or "
-                                 "the active application."),
+        textLabel(QStringLiteral("Example: § + 5 sends ") + words().hyperModifiers + QStringLiteral(" + 5 to ")
+                + words().systemObject + QStringLiteral(" or the active application."),
             theme::font(TextStyle::caption), theme::secondaryText(dark), card, true));
     m_hyperSummary = new SummaryRow(dark, card);
     m_hyperSummary->setObjectName(QStringLiteral("bindingEditorHyperSummary"));
@@ -746,11 +755,12 @@ QWidget* BindingEditorView::buildScopeCard()
     m_addApplicationButton->setIcon(SymbolIcons::icon(QStringLiteral("plus"), theme::systemAccent(dark)));
     theme::styleMenuLinkButton(*m_addApplicationButton, dark);
     m_addApplicationButton->setAccessibleDescription(
-        QStringLiteral("Add Finder or choose one or more macOS applications"));
+        QStringLiteral("Add ") + words().theFileManager + QStringLiteral(" or choose one or more ")
+            + words().systemApplications);
     auto* menu = new QMenu(m_addApplicationButton);
     m_finderAction
         = menu->addAction(SymbolIcons::icon(QStringLiteral("folder.fill"), theme::primaryText(false)),
-            QStringLiteral("Finder"));
+            words().fileManager);
     connect(m_finderAction, &QAction::triggered, this, &BindingEditorView::addFinder);
     menu->addSeparator();
     QAction* choose
@@ -994,7 +1004,8 @@ void BindingEditorView::showApplicationRows()
         texts->setSpacing(2);
         texts->addWidget(textLabel(QStringLiteral("No applications selected"),
             theme::font(TextStyle::callout, QFont::DemiBold), theme::primaryText(dark), row));
-        texts->addWidget(textLabel(QStringLiteral("Add Finder or choose one or more macOS applications."),
+        texts->addWidget(textLabel(QStringLiteral("Add ") + words().theFileManager
+                + QStringLiteral(" or choose one or more ") + words().systemApplications + u'.',
             theme::font(TextStyle::caption2), theme::secondaryText(dark), row));
         layout->addLayout(texts, 1);
         layout->addSpacing(8);

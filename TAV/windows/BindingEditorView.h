@@ -5,6 +5,7 @@
 
 #include "TAV/controller/RuntimeCaptureSessionModifier.h"
 #include "TAV/windows/BindingEditorState.h"
+#include "platform/DesktopVocabulary.h"
 
 #include <QDialog>
 
@@ -120,6 +121,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    const platform::DesktopVocabulary& words() const;
     class CardColumn;
     class SummaryRow;
 

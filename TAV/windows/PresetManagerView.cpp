@@ -425,7 +425,8 @@ QWidget* PresetManagerView::makeSavedPresetsCard()
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
     titles->addWidget(makeLabel(QStringLiteral("Saved presets"), theme::font(theme::TextStyle::headline), primary, card));
-    titles->addWidget(makeLabel(QStringLiteral("Apply a preset, export it for another Mac, or remove it."),
+    titles->addWidget(makeLabel(QStringLiteral("Apply a preset, export it for ") + m_controller.vocabulary().anotherComputer
+                                    + QStringLiteral(", or remove it."),
         theme::font(theme::TextStyle::caption), muted, card));
     const QColor accent = theme::systemAccent(m_dark);
     m_badge = makeLabel(QString(), theme::font(theme::TextStyle::caption, QFont::Bold), accent, card);

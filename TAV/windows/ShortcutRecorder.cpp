@@ -2,6 +2,7 @@
 
 #include "TAV/controller/NotificationCenter.h"
 #include "TAV/engine/SyntheticEventMarker.h"
+#include "TAV/model/ShortcutDisplayText.h"
 #include "platform/InputEvent.h"
 
 namespace tav {
@@ -27,6 +28,24 @@ bool allReleased(const QList<qint64>& codes, const QSet<qint64>& released)
 }
 
 } // namespace
+
+QString ShortcutRecorder::inputMonitoringMissingText(const platform::DesktopVocabulary& words)
+{
+    return QStringLiteral("Allow TAV in ") + words.inputMonitoring
+        + QStringLiteral(" so it can record the trigger you press.");
+}
+
+QString ShortcutRecorder::tapRefusedDespiteAccessText(const platform::DesktopVocabulary& words)
+{
+    return words.system + QStringLiteral(" reports ") + words.inputMonitoring
+        + QStringLiteral(" is enabled, but the protected recorder could not start.");
+}
+
+QString ShortcutRecorder::tapNotEnabledText(const platform::DesktopVocabulary& words)
+{
+    return words.system
+        + QStringLiteral(" stopped protected recording. Click here to retry; review Access only if it continues.");
+}
 
 ShortcutRecorder::ShortcutRecorder(
     Mode mode, platform::RecorderPlatform& platform, ShortcutRecorderHost& host)
@@ -140,7 +159,7 @@ bool ShortcutRecorder::startEventTap()
     if (!tap) {
         const bool granted = m_platform.inputAccess.preflightListenAccess();
         m_captureFailureMessage
-            = QString::fromUtf8(granted ? tapRefusedDespiteAccessText : inputMonitoringMissingText);
+            = granted ? tapRefusedDespiteAccessText(displayVocabulary()) : inputMonitoringMissingText(displayVocabulary());
         m_platform.inputAccess.requestListenAccess();
         m_platform.inputAccess.requestPostAccess();
         NotificationCenter::defaultCenter().postRecorderCaptureDidFail(*m_captureFailureMessage);
@@ -157,7 +176,7 @@ bool ShortcutRecorder::startEventTap()
     m_eventTap->setEnabled(true);
     if (!m_eventTap->isEnabled()) {
         stopEventTap();
-        m_captureFailureMessage = QString::fromUtf8(tapNotEnabledText);
+        m_captureFailureMessage = tapNotEnabledText(displayVocabulary());
         NotificationCenter::defaultCenter().postRecorderCaptureDidFail(*m_captureFailureMessage);
         return false;
     }
@@ -293,7 +312,7 @@ void ShortcutRecorder::handleTapDisabled()
         if (m_eventTap->isEnabled()) {
             seedModifierCaptureState();
         } else {
-            m_captureFailureMessage = QString::fromUtf8(tapNotEnabledText);
+            m_captureFailureMessage = tapNotEnabledText(displayVocabulary());
             NotificationCenter::defaultCenter().postRecorderCaptureDidFail(*m_captureFailureMessage);
             stopEventTap();
         }

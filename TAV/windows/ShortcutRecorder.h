@@ -7,6 +7,7 @@
 #include "TAV/model/ShortcutBinding.h"
 #include "TAV/windows/ScrollRecordingAccumulator.h"
 #include "TAV/windows/ShortcutRecorderHost.h"
+#include "platform/DesktopVocabulary.h"
 #include "platform/RecorderPlatform.h"
 
 #include <QList>
@@ -51,14 +52,11 @@ public:
     static constexpr double scrollCompletionDelay = 0.22;
     static constexpr double incompleteScrollResetDelay = 0.22;
 
-    static constexpr const char* inputMonitoringMissingText
-        = "Allow TAV in Input Monitoring so it can record the trigger you press.";
-    static constexpr const char* tapRefusedDespiteAccessText
-        = "macOS reports Input Monitoring is enabled, but the protected recorder could not start.";
+    static QString inputMonitoringMissingText(const platform::DesktopVocabulary& words);
+    static QString tapRefusedDespiteAccessText(const platform::DesktopVocabulary& words);
     static constexpr const char* noRunLoopSourceText
         = "TAV could not start protected recording. Click here to retry.";
-    static constexpr const char* tapNotEnabledText
-        = "macOS stopped protected recording. Click here to retry; review Access only if it continues.";
+    static QString tapNotEnabledText(const platform::DesktopVocabulary& words);
     static constexpr const char* tapStoppedText = "Protected recording stopped. Click here to retry.";
 
     ShortcutRecorder(Mode mode, platform::RecorderPlatform& platform, ShortcutRecorderHost& host);

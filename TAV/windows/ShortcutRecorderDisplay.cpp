@@ -125,8 +125,8 @@ QString triggerAccessibilityLabel(const ShortcutTriggerInterpretation& interpret
 QString triggerAccessibilityHelp(const ShortcutTriggerInterpretation& interpretation)
 {
     return isHyper(interpretation)
-        ? QStringLiteral("Click, then hold the Section key and press exactly one keyboard key. TAV sends "
-                         "Control, Option, Shift, Command, and that key.")
+        ? QStringLiteral("Click, then hold the Section key and press exactly one keyboard key. TAV sends ")
+            + displayVocabulary().spokenHyperModifiers + QStringLiteral(", and that key.")
         : QStringLiteral(
             "Click, then type any key or key sequence, release a modifier by itself, click a mouse "
             "button, or scroll. Pause briefly to finish a keyboard sequence.");

@@ -75,20 +75,22 @@ QString statusDetail(PermissionState permission, bool needsAccessRepair, const s
             + words.broadestAccess + QLatin1Char('.');
     if (isDismissable(notice))
         return QStringLiteral("Review your disabled shortcuts and saved presets, then dismiss this notice.");
-    return QStringLiteral("Close this window anytime—TAV stays available in the menu bar.");
+    return QStringLiteral("Close this window anytime—TAV stays available in ") + words.trayArea + u'.';
 }
 
-SystemStatusButtons systemStatusButtons(
-    PermissionState permission, bool needsAccessRepair, const std::optional<StatusLine>& notice)
+SystemStatusButtons systemStatusButtons(PermissionState permission, bool needsAccessRepair,
+    const std::optional<StatusLine>& notice, const platform::DesktopVocabulary& words)
 {
     SystemStatusButtons buttons;
     buttons.dismiss = isDismissable(notice);
     buttons.permissionRow = permission == PermissionState::required;
-    if (needsAccessRepair) {
-        buttons.firstTitle = QStringLiteral("Review Settings");
+    // Where a request only checks again, checking is what repairs too, and the settings button
+    // stays the one way to the help.
+    if (needsAccessRepair && words.accessRequestShowsSettings) {
+        buttons.firstTitle = words.repairAccessButton;
         buttons.firstAction = PermissionButtonAction::openPrivacySettings;
     } else {
-        buttons.firstTitle = QStringLiteral("Allow Access");
+        buttons.firstTitle = needsAccessRepair ? words.repairAccessButton : words.requestAccessButton;
         buttons.firstAction = PermissionButtonAction::requestAccess;
     }
     return buttons;
@@ -134,7 +136,7 @@ SystemStatusCard::SystemStatusCard(TAVController& controller, bool dark, QWidget
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(8);
     m_primary = new QPushButton(m_permissionRow);
-    m_settings = new QPushButton(QStringLiteral("Settings"), m_permissionRow);
+    m_settings = new QPushButton(m_controller.vocabulary().accessSettingsButton, m_permissionRow);
     buttons->addWidget(m_primary);
     buttons->addWidget(m_settings);
     buttons->addStretch(1);
@@ -175,7 +177,8 @@ void SystemStatusCard::refresh()
     m_detail->setText(statusDetail(
         m_controller.permissionState(), m_controller.needsAccessRepair(), notice, m_controller.vocabulary()));
 
-    m_buttons = systemStatusButtons(m_controller.permissionState(), m_controller.needsAccessRepair(), notice);
+    m_buttons = systemStatusButtons(
+        m_controller.permissionState(), m_controller.needsAccessRepair(), notice, m_controller.vocabulary());
     m_dismiss->setVisible(m_buttons.dismiss);
     m_permissionRow->setVisible(m_buttons.permissionRow);
     m_primary->setText(m_buttons.firstTitle);

@@ -45,7 +45,7 @@ struct SystemStatusButtons {
     bool operator==(const SystemStatusButtons&) const = default;
 };
 SystemStatusButtons systemStatusButtons(TAVController::PermissionState permission, bool needsAccessRepair,
-    const std::optional<StatusLine>& notice);
+    const std::optional<StatusLine>& notice, const platform::DesktopVocabulary& words);
 
 class SystemStatusCard : public QWidget {
     Q_OBJECT

@@ -271,6 +271,63 @@ std::optional<DesktopEntry> DesktopEntries::read(const QString& id, const QStrin
     return parse(*bytes, id, path, m_locale);
 }
 
+QStringList DesktopEntries::mimeappsLists() const
+{
+    const QString name = QStringLiteral("/mimeapps.list");
+    QStringList lists{absoluteOr(qEnvironmentVariable("XDG_CONFIG_HOME"), QDir::homePath() + QStringLiteral("/.config"))
+        + name};
+    QString configDirs = qEnvironmentVariable("XDG_CONFIG_DIRS");
+    if (configDirs.isEmpty())
+        configDirs = QStringLiteral("/etc/xdg");
+    for (const QString& dir : configDirs.split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        if (QDir::isAbsolutePath(dir))
+            lists << QDir::cleanPath(dir) + name;
+    for (const QString& directory : m_directories)
+        lists << QDir::cleanPath(directory) + name;
+    return lists;
+}
+
+std::optional<DesktopEntry> DesktopEntries::fileManager(const QStringList& mimeappsLists) const
+{
+    const QHash<QString, QString> paths = entryPaths();
+    const auto application = [&](const QString& id) -> std::optional<DesktopEntry> {
+        const auto it = paths.constFind(id);
+        if (it == paths.cend())
+            return std::nullopt;
+        std::optional<DesktopEntry> found = read(id, *it);
+        return found && found->isApplication() ? found : std::nullopt;
+    };
+    for (const QString& list : mimeappsLists) {
+        const std::optional<QByteArray> bytes = readRegularFile(list, maximumEntrySize);
+        if (!bytes)
+            continue;
+        bool inDefaults = false;
+        for (const QByteArray& raw : bytes->split('\n')) {
+            const QString line = QString::fromUtf8(raw).trimmed();
+            if (line.startsWith(QLatin1Char('['))) {
+                inDefaults = line == QLatin1String("[Default Applications]");
+                continue;
+            }
+            const qsizetype equals = line.indexOf(QLatin1Char('='));
+            if (!inDefaults || equals < 0 || line.left(equals).trimmed() != QLatin1String("inode/directory"))
+                continue;
+            for (const QString& file : line.mid(equals + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+                QString id = file.trimmed();
+                if (id.endsWith(QLatin1String(".desktop")))
+                    id.chop(8);
+                if (auto entry = application(id))
+                    return entry;
+            }
+        }
+    }
+    QStringList ids = paths.keys();
+    std::sort(ids.begin(), ids.end());
+    for (const QString& id : std::as_const(ids))
+        if (auto entry = application(id); entry && entry->categories.contains(QLatin1String("FileManager")))
+            return entry;
+    return std::nullopt;
+}
+
 std::optional<DesktopEntry> DesktopEntries::entry(const QString& id) const
 {
     const QHash<QString, QString> paths = entryPaths();

@@ -72,6 +72,13 @@ public:
     /// Every readable entry, each id once, in no particular order.
     QList<DesktopEntry> entries() const;
 
+    /// "$XDG_CONFIG_HOME/mimeapps.list", then one in each of $XDG_CONFIG_DIRS, then one in each
+    /// applications directory: where the desktop keeps its default applications, the first winning.
+    QStringList mimeappsLists() const;
+    /// The desktop's own file manager: the first application entry the lists name as the default
+    /// for folders (inode/directory), else the first by id whose Categories name FileManager.
+    std::optional<DesktopEntry> fileManager(const QStringList& mimeappsLists) const;
+
     /// The desktop-file id of the application whose windows carry that class: the entry whose
     /// StartupWMClass is the class, else the entry whose id is the class, both ignoring case.
     /// Reads every entry once and keeps the result; a class it does not know reads them again, at

@@ -91,11 +91,13 @@ QString DesktopEntryBundleReader::defaultFileManagerLocation()
 std::optional<ApplicationBundleInfo> DesktopEntryBundleReader::openBundle(const QString& path) const
 {
     if (QDir::cleanPath(path) == m_fileManagerLocation) {
-        // The file manager is shown under the name the shortcut stored: an empty display name
-        // leaves it to the caller's.
+        // The desktop's own file manager by its entry's name; the stored name is the other
+        // desktop's program.
+        const std::optional<DesktopEntry> fileManager = m_entries.fileManager(m_entries.mimeappsLists());
         ApplicationBundleInfo info;
         info.bundleIdentifier = QString::fromLatin1(fileManagerBundleIdentifier);
-        info.displayName = QString();
+        info.displayName = fileManager && !fileManager->name.trimmed().isEmpty() ? fileManager->name
+                                                                                 : QStringLiteral("File Manager");
         info.executableIsExecutable = true;
         info.icon = iconFile(QString::fromLatin1(fileManagerIcon), m_dataDirectories);
         return info;

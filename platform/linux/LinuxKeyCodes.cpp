@@ -15,8 +15,11 @@ struct KeyPair {
     qint64 storedCode;
 };
 
-// Positions follow the USB HID usages both systems start from: the key left of 1 (KEY_GRAVE) is
-// the grave key 50, the extra ISO key beside left Shift (KEY_102ND) is § 10; Insert is Help.
+// Positions follow the USB HID usages both systems start from, with two exceptions so the stored
+// files keep their meaning. The key left of 1 (KEY_GRAVE, also on Nordic keyboards, whose driver
+// swaps it with the extra ISO key) is § 10, the key "§ as Hyper" means; the extra ISO key beside
+// left Shift (KEY_102ND) is the grave key 50. The stored Command is the primary shortcut modifier
+// (⌘C copies), which on Linux is Ctrl; the stored Control is then Super. Insert is Help.
 constexpr KeyPair keyPairs[] = {
     {KEY_A, KeyCodes::a},
     {KEY_S, 1},
@@ -28,7 +31,7 @@ constexpr KeyPair keyPairs[] = {
     {KEY_X, 7},
     {KEY_C, 8},
     {KEY_V, 9},
-    {KEY_102ND, KeyCodes::section},
+    {KEY_GRAVE, KeyCodes::section},
     {KEY_B, 11},
     {KEY_Q, 12},
     {KEY_W, 13},
@@ -68,18 +71,18 @@ constexpr KeyPair keyPairs[] = {
     {KEY_DOT, 47},
     {KEY_TAB, KeyCodes::tab},
     {KEY_SPACE, KeyCodes::space},
-    {KEY_GRAVE, 50},
+    {KEY_102ND, 50},
     {KEY_BACKSPACE, KeyCodes::deleteKey},
     {KEY_ESC, KeyCodes::escape},
-    {KEY_RIGHTMETA, KeyCodes::rightCommand},
-    {KEY_LEFTMETA, KeyCodes::command},
+    {KEY_RIGHTCTRL, KeyCodes::rightCommand},
+    {KEY_LEFTCTRL, KeyCodes::command},
     {KEY_LEFTSHIFT, KeyCodes::shift},
     {KEY_CAPSLOCK, KeyCodes::capsLock},
     {KEY_LEFTALT, KeyCodes::option},
-    {KEY_LEFTCTRL, KeyCodes::control},
+    {KEY_LEFTMETA, KeyCodes::control},
     {KEY_RIGHTSHIFT, KeyCodes::rightShift},
     {KEY_RIGHTALT, KeyCodes::rightOption},
-    {KEY_RIGHTCTRL, KeyCodes::rightControl},
+    {KEY_RIGHTMETA, KeyCodes::rightControl},
     {KEY_FN, KeyCodes::function},
     {KEY_F17, 64},
     {KEY_KPDOT, 65},

@@ -7,10 +7,10 @@ namespace tav::platform {
 
 quint64 LinuxRecorderPlatform::flagsOfQtModifiers(Qt::KeyboardModifiers modifiers)
 {
-    return (modifiers.testFlag(Qt::ControlModifier) ? EventFlag::control : 0)
+    return (modifiers.testFlag(Qt::ControlModifier) ? EventFlag::command : 0)
         | (modifiers.testFlag(Qt::AltModifier) ? EventFlag::option : 0)
         | (modifiers.testFlag(Qt::ShiftModifier) ? EventFlag::shift : 0)
-        | (modifiers.testFlag(Qt::MetaModifier) ? EventFlag::command : 0);
+        | (modifiers.testFlag(Qt::MetaModifier) ? EventFlag::control : 0);
 }
 
 std::unique_ptr<EventTap> LinuxRecorderPlatform::ChosenTaps::createSessionTap(

@@ -19,7 +19,7 @@ public:
 
     RecorderPlatform& services() { return m_services; }
 
-    /// The flags word of Qt's modifiers: Control ⌃, Alt ⌥, Shift ⇧, Super ⌘.
+    /// The flags word of Qt's modifiers: Ctrl is the stored Command, Super the stored Control, Alt Option.
     static quint64 flagsOfQtModifiers(Qt::KeyboardModifiers modifiers);
 
 private:

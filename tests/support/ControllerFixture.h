@@ -92,7 +92,7 @@ protected:
             .inputAccess = access,
             .workspace = desktop.workspace(),
             .privacySettings = panes,
-            .vocabulary = platform::DesktopVocabulary::macOS(),
+            .vocabulary = *vocabulary,
             .userDefaults = *settings,
             .isApplicationRunning = [this] { return applicationRunning; },
             .store = ShortcutStore(),
@@ -159,6 +159,8 @@ protected:
     RecordingPrivacySettings panes;
     ReadLoggingInputAccess access{desktop};
     bool applicationRunning = false;
+    /// The desktop's words the controller gets; set before making it.
+    const platform::DesktopVocabulary* vocabulary = &platform::DesktopVocabulary::macOS();
     QString settingsPath;
     std::unique_ptr<QSettings> settings;
     /// Owned by the controller; `log` outlives it.

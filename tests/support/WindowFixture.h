@@ -25,12 +25,13 @@ protected:
     /// The window over `c`, shown and settled.
     ContentView& showWindow(TAVController& c)
     {
-        launchAtLogin = std::make_unique<LaunchAtLoginManager>(loginItems, platform::DesktopVocabulary::macOS());
+        launchAtLogin = std::make_unique<LaunchAtLoginManager>(loginItems, *vocabulary);
         window = std::make_unique<QMainWindow>();
         view = new ContentView(c,
             WindowServices{.scheduler = desktop.scheduler(),
                 .workspace = desktop.workspace(),
                 .launchAtLogin = *launchAtLogin,
+                .applicationMetadata = applicationMetadata,
                 .recorder = recorder,
                 .applicationChooser = applicationChooser,
                 .applicationBundles = applicationBundles});
@@ -54,6 +55,7 @@ protected:
     ContentView* view = nullptr;
     // Set before showing the window for a window whose editor opens.
     platform::RecorderPlatform* recorder = nullptr;
+    ApplicationMetadataCache* applicationMetadata = nullptr;
     ApplicationChooser* applicationChooser = nullptr;
     const platform::ApplicationBundleReader* applicationBundles = nullptr;
 };

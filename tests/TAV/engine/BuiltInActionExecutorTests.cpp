@@ -154,7 +154,7 @@ TEST(BuiltInActionExecutorRequests, KeyboardActionsBecomeEmitterRequestsAndOther
     Outcome outcome;
     executor.execute(ShortcutAction::keyboard(40, command), {}, outcome.completion());
     EXPECT_EQ(outcome.results(), Results{Failure::syntheticKeyboard(EmissionFailure::queueFull)});
-    EXPECT_EQ(outcome.results().first()->description(),
+    EXPECT_EQ(outcome.results().first()->description(platform::DesktopVocabulary::macOS()),
         QStringLiteral("TAV is still sending other keyboard commands. Try again in a moment."));
 }
 
@@ -163,6 +163,7 @@ TEST(BuiltInActionExecutorFailure, EachFailureHasItsSentence)
     const struct {
         Failure failure;
         const char* sentence;
+        const char* onLinux = nullptr;
     } cases[] = {
         {Failure::syntheticKeyboard(EmissionFailure::invalidRequest), "The keyboard action is invalid."},
         {Failure::syntheticKeyboard(EmissionFailure::eventCreationFailed),
@@ -174,12 +175,16 @@ TEST(BuiltInActionExecutorFailure, EachFailureHasItsSentence)
         {Failure::syntheticKeyboard(EmissionFailure::emitterStopped),
             "TAV stopped before the keyboard action could complete."},
         {Failure::unsupportedAction(), "This action is not available."},
-        {Failure::finderOpenFailed(), "TAV could not open Finder."},
-        {Failure::pointerTargetFailed(), "TAV could not target the Finder item beneath the pointer."},
+        {Failure::finderOpenFailed(), "TAV could not open Finder.", "TAV could not open the file manager."},
+        {Failure::pointerTargetFailed(), "TAV could not target the Finder item beneath the pointer.",
+            "TAV could not target the file manager's item beneath the pointer."},
         {Failure::inputSourceAndFallbackFailed(), "TAV could not switch the input language."},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(c.failure.description(), QString::fromUtf8(c.sentence));
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.failure.description(platform::DesktopVocabulary::macOS()), QString::fromUtf8(c.sentence));
+        EXPECT_EQ(c.failure.description(platform::DesktopVocabulary::linuxDesktop()),
+            QString::fromUtf8(c.onLinux ? c.onLinux : c.sentence));
+    }
     EXPECT_NE(Failure::syntheticKeyboard(EmissionFailure::queueFull),
         Failure::syntheticKeyboard(EmissionFailure::emitterStopped));
 }

@@ -1,5 +1,6 @@
 #include "TAV/model/ShortcutDisplayText.h"
 
+#include "support/DisplayVocabulary.h"
 #include "support/ShortcutFixtures.h"
 
 #include <QLocale>
@@ -231,6 +232,77 @@ TEST(ShortcutDisplayText, ActionTexts)
         SCOPED_TRACE(c.text);
         EXPECT_EQ(displayText(c.action), u8(c.text));
     }
+}
+
+TEST(ShortcutDisplayText, LinuxNamesKeysAsItsDesktopsDo)
+{
+    const ScopedDisplayVocabulary onLinux(platform::DesktopVocabulary::linuxDesktop());
+    const Interp literal = Interp::literal();
+    const struct {
+        const char* name;
+        ShortcutTrigger trigger;
+        Interp interpretation;
+        const char* compact;
+        const char* spoken;
+    } triggers[] = {
+        // The stored Command is Ctrl, Control is Super, Option is Alt.
+        {"Ctrl tap", ShortcutTrigger::modifiersOnly(M::command), literal, "Ctrl", "Control"},
+        {"Alt tap", ShortcutTrigger::modifiersOnly(M::option), literal, "Alt", "Alt"},
+        {"Shift tap", ShortcutTrigger::modifiersOnly(M::shift), literal, "Shift", "Shift"},
+        {"Super tap", ShortcutTrigger::modifiersOnly(M::control), literal, "Super", "Super"},
+        {"Fn tap", ShortcutTrigger::modifiersOnly(M::function), literal, "Fn", "Function"},
+        {"every modifier in the desktop's order", ShortcutTrigger::modifiersOnly(M{31}), literal,
+            "Ctrl+Alt+Shift+Super+Fn", "Control plus Alt plus Shift plus Super plus Function"},
+        {"Ctrl+Shift+T", ShortcutTrigger::keyboard({17}, M::shift | M::command), literal, "Ctrl+Shift+T",
+            "Control plus Shift plus T"},
+        {"Super+E", ShortcutTrigger::keyboard({14}, M::control), literal, "Super+E", "Super plus E"},
+        {"Ctrl+Alt+B", ShortcutTrigger::keyboard({11}, M::option | M::command), literal, "Ctrl+Alt+B",
+            "Control plus Alt plus B"},
+        {"chord", ShortcutTrigger::keyboard({49, 18}, M::command), literal, "Ctrl+Space+1",
+            "Control plus Space plus 1"},
+        {"Backspace", ShortcutTrigger::keyboard({51}, M::command), literal, "Ctrl+Backspace",
+            "Control plus Backspace"},
+        {"Delete", ShortcutTrigger::keyboard({117}, {}), literal, "Delete", "Delete"},
+        {"Esc", ShortcutTrigger::keyboard({53}, M::option), literal, "Alt+Esc", "Alt plus Escape"},
+        {"Enter", ShortcutTrigger::keyboard({36}, {}), literal, "Enter", "Enter"},
+        {"Tab", ShortcutTrigger::keyboard({48}, M::option), literal, "Alt+Tab", "Alt plus Tab"},
+        {"Page Up and Down", ShortcutTrigger::keyboard({116, 121}, {}), literal, "Page Up+Page Down",
+            "Page Up plus Page Down"},
+        {"Home and End", ShortcutTrigger::keyboard({115, 119}, M::command), literal, "Ctrl+Home+End",
+            "Control plus Home plus End"},
+        {"an arrow stays an arrow", ShortcutTrigger::keyboard({123}, M::option), literal, "Alt+←",
+            "Alt plus Left Arrow"},
+        {"Insert", ShortcutTrigger::keyboard({114}, {}), literal, "Insert", "Insert"},
+        {"§", ShortcutTrigger::keyboard({10}, M::command), literal, "Ctrl+§", "Control plus Section key"},
+        {"Hyper output", ShortcutTrigger::keyboard({10, 0}, {}), Interp::sectionAsHyper(),
+            "§+A → Ctrl+Alt+Shift+Super+A", "Section key plus A, sends Control plus Alt plus Shift plus Super plus A"},
+        {"Ctrl click", ShortcutTrigger::mouse(0, M::command), literal, "Ctrl+Left Click",
+            "Control plus Left click"},
+        {"a plain click", ShortcutTrigger::mouse(2, {}), literal, "Middle Click", "Middle click"},
+        {"Ctrl scroll", ShortcutTrigger::scroll(Dir::down, M::command), literal, "Ctrl + Scroll Down",
+            "Control plus Scroll Down"},
+        {"scroll with a held key", ShortcutTrigger::scroll(Dir::up, M::command, 0), literal,
+            "Ctrl+A + Scroll Up", "Control plus A plus Scroll Up"},
+        {"scroll with a held key only", ShortcutTrigger::scroll(Dir::left, {}, 0), literal, "A + Scroll Left",
+            "A plus Scroll Left"},
+    };
+    for (const auto& c : triggers) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(displayText(c.trigger, c.interpretation), u8(c.compact));
+        EXPECT_EQ(accessibilityText(c.trigger, c.interpretation), u8(c.spoken));
+    }
+
+    using K = ShortcutAction::Kind;
+    const std::pair<ShortcutAction, const char*> actions[] = {
+        {ShortcutAction::keyboard(8, M::command), "Ctrl+C"},
+        {ShortcutAction::keyboard(6, M::shift | M::command), "Ctrl+Shift+Z"},
+        {ShortcutAction::keyboard(49, M::control), "Super+Space"},
+        {ShortcutAction::modifiersOnly(M::option | M::command), "Ctrl+Alt"},
+        {ShortcutAction::simple(K::openFinder), "Open File Manager"},
+        {ShortcutAction::simple(K::hyperOutput), "Hyper Output"},
+    };
+    for (const auto& [action, text] : actions)
+        EXPECT_EQ(displayText(action), u8(text));
 }
 
 TEST(ShortcutDisplayText, HoldTexts)

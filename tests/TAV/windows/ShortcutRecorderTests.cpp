@@ -330,21 +330,22 @@ TEST(ShortcutRecorderTap, StartFailures)
         const char* label;
         std::vector<Fault> faults;
         bool listenAccess;
-        const char* text; // null: starts
+        std::optional<QString> text; // absent: starts
         bool notifies;
         int accessRequests;
         platform::TapPlacement placement = platform::TapPlacement::head;
     };
+    const platform::DesktopVocabulary& macOS = platform::DesktopVocabulary::macOS();
     const Case cases[] = {
         {"no tap, no access", {Fault::tapCreationAtHead, Fault::tapCreationAtTail}, false,
-            ShortcutRecorder::inputMonitoringMissingText, true, 1},
+            ShortcutRecorder::inputMonitoringMissingText(macOS), true, 1},
         {"no tap although access", {Fault::tapCreationAtHead, Fault::tapCreationAtTail}, true,
-            ShortcutRecorder::tapRefusedDespiteAccessText, true, 1},
-        {"head refused: the tail", {Fault::tapCreationAtHead}, true, nullptr, false, 0,
+            ShortcutRecorder::tapRefusedDespiteAccessText(macOS), true, 1},
+        {"head refused: the tail", {Fault::tapCreationAtHead}, true, std::nullopt, false, 0,
             platform::TapPlacement::tail},
-        {"no run-loop source", {Fault::runLoopAttachment}, true, ShortcutRecorder::noRunLoopSourceText, false,
-            0},
-        {"not enabled", {Fault::tapEnable}, true, ShortcutRecorder::tapNotEnabledText, true, 0},
+        {"no run-loop source", {Fault::runLoopAttachment}, true,
+            QString::fromUtf8(ShortcutRecorder::noRunLoopSourceText), false, 0},
+        {"not enabled", {Fault::tapEnable}, true, ShortcutRecorder::tapNotEnabledText(macOS), true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -362,7 +363,7 @@ TEST(ShortcutRecorderTap, StartFailures)
         }
         EXPECT_FALSE(r.host.firstResponder);
         EXPECT_TRUE(r.desktop.input().taps().isEmpty());
-        EXPECT_EQ(r.recorder.captureFailureMessage(), QString::fromUtf8(c.text));
+        EXPECT_EQ(r.recorder.captureFailureMessage(), c.text);
         EXPECT_EQ(r.desktop.input().listenAccessRequestCount(), c.accessRequests);
         EXPECT_EQ(r.desktop.input().postAccessRequestCount(), c.accessRequests);
         ASSERT_EQ(notices.size(), c.notifies ? 1 : 0);
@@ -371,7 +372,7 @@ TEST(ShortcutRecorderTap, StartFailures)
                 notices[0][0].toString(), QString::fromUtf8(NotificationCenter::recorderCaptureDidFail));
             EXPECT_EQ(
                 notices[0][1].toMap().value(QString::fromUtf8(NotificationCenter::messageKey)).toString(),
-                QString::fromUtf8(c.text));
+                *c.text);
         }
         // The text stays through a reset; the next click starts again from clean.
         r.recorder.resetCaptureState();
@@ -428,7 +429,8 @@ TEST(ShortcutRecorderTap, DisabledTapIsRepairedOnceThenStops)
     failing.desktop.settle();
     EXPECT_FALSE(failing.recorder.isTapRunning());
     EXPECT_EQ(
-        failing.recorder.captureFailureMessage(), QString::fromUtf8(ShortcutRecorder::tapNotEnabledText));
+        failing.recorder.captureFailureMessage(),
+        ShortcutRecorder::tapNotEnabledText(platform::DesktopVocabulary::macOS()));
     EXPECT_EQ(notices.size(), 1);
 }
 

@@ -82,7 +82,7 @@ TEST(ShortcutRecorderView, AFailedStartShowsTheTextAndLeavesTheFocus)
     EXPECT_FALSE(w.control().isFirstResponder());
     EXPECT_TRUE(w.field->hasFocus());
     EXPECT_EQ(display::displayText(w.control().recorder(), false),
-        QString::fromUtf8(ShortcutRecorder::tapRefusedDespiteAccessText));
+        ShortcutRecorder::tapRefusedDespiteAccessText(platform::DesktopVocabulary::macOS()));
 }
 
 TEST(ShortcutRecorderView, LosingTheWindowEndsTheRecordingButTheOwnPopupDoesNot)

@@ -89,7 +89,8 @@ TEST(SystemStatusCardTables, TheDetailAndTheButtonsByTheFirstRuleThatApplies)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(statusDetail(c.permission, c.repair, c.notice, platform::DesktopVocabulary::macOS()), c.detail);
-        EXPECT_EQ(systemStatusButtons(c.permission, c.repair, c.notice), c.buttons);
+        EXPECT_EQ(systemStatusButtons(c.permission, c.repair, c.notice, platform::DesktopVocabulary::macOS()),
+            c.buttons);
     }
 }
 
@@ -101,7 +102,13 @@ TEST(SystemStatusCardTables, TheLinuxDesktopNamesItsOwnAccess)
         EXPECT_TRUE(detail.contains(words.inputMonitoring)) << qPrintable(detail);
         for (const char* foreign : {"Input Monitoring", "Post Events", "Full Disk Access"})
             EXPECT_FALSE(detail.contains(QLatin1String(foreign))) << qPrintable(detail);
+        // Nothing can be asked on Linux: the first button checks again, repair or not, and only
+        // the second shows the access help.
+        const SystemStatusButtons buttons = systemStatusButtons(PermissionState::required, repair, std::nullopt, words);
+        EXPECT_EQ(buttons.firstTitle, QStringLiteral("Check Access"));
+        EXPECT_EQ(buttons.firstAction, PermissionButtonAction::requestAccess);
     }
+    EXPECT_EQ(words.accessSettingsButton, QStringLiteral("Access Help"));
 }
 
 class SystemStatusCardTest : public OperationsTest {

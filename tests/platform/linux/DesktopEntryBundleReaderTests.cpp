@@ -121,8 +121,9 @@ TEST_F(DesktopEntryBundleReaderTest, TheCacheResolvesDesktopFileIdsThroughTheWor
         {"binary", "", "", false, false},
         {"org.example.editor", "", "", false, false}, // ids are exact
         {"../usr/applications/missing", "", "", false, false},
-        {"com.apple.finder", "", "", true, false}, // the file manager, under the stored name
-        {" COM.APPLE.FINDER ", "", "", true, false},
+        // The file manager: no entry here says it is one.
+        {"com.apple.finder", "", "File Manager", true, false},
+        {" COM.APPLE.FINDER ", "", "File Manager", true, false},
     };
     QElapsedTimer timer;
     timer.start();
@@ -148,6 +149,40 @@ TEST_F(DesktopEntryBundleReaderTest, TheCacheResolvesDesktopFileIdsThroughTheWor
     }
     // Nothing waited for a writer on the FIFO.
     EXPECT_LT(timer.elapsed(), 5000);
+}
+
+TEST_F(DesktopEntryBundleReaderTest, TheFileManagerIsTheDesktopsDefaultForFoldersElseOneThatSaysItIsOne)
+{
+    write("usr/applications/org.gnome.Nautilus.desktop",
+        application("Name=Files\nExec=tav-test-editor\nCategories=GNOME;FileManager;\n"));
+    write("usr/applications/thunar.desktop", application("Name=Thunar\nExec=tav-test-editor\nCategories=System;FileManager;\n"));
+    write("usr/applications/hidden-manager.desktop",
+        application("Name=Gone\nExec=tav-test-editor\nHidden=true\nCategories=FileManager;\n"));
+    write("config/mimeapps.list",
+        "[Added Associations]\ninode/directory=org.gnome.Nautilus.desktop;\n"
+        "[Default Applications]\ntext/plain=thunar.desktop\ninode/directory = not-installed.desktop;thunar.desktop;\n");
+    write("config/hidden.list", "[Default Applications]\ninode/directory=hidden-manager.desktop\n");
+    const QString config = root.filePath("config/mimeapps.list");
+    const QString hidden = root.filePath("config/hidden.list");
+
+    const struct {
+        const char* label;
+        QStringList lists;
+        std::optional<QString> id;
+    } cases[] = {
+        {"the first installed default for folders", {root.filePath("config/none.list"), config}, "thunar"},
+        {"a hidden default is skipped: the first by id that says it is one", {hidden},
+            "org.gnome.Nautilus"},
+        {"no list: the first by id", {}, "org.gnome.Nautilus"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::optional<DesktopEntry> found = entries().fileManager(c.lists);
+        EXPECT_EQ(found ? std::optional<QString>(found->id) : std::nullopt, c.id);
+    }
+    EXPECT_EQ(DesktopEntries({root.filePath("home/applications")}).fileManager({config}), std::nullopt);
+    // The lists of an entries' own directories come after the user's and the system's.
+    EXPECT_EQ(entries().mimeappsLists().last(), root.filePath("usr/applications/mimeapps.list"));
 }
 
 TEST_F(DesktopEntryBundleReaderTest, BundlesAreEntriesBelowTheApplicationDirectoriesOnly)

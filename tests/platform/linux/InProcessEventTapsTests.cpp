@@ -32,6 +32,8 @@ TEST(InProcessEventTaps, TranslatesQtInputIntoEventRecords)
         quint64 flags = 0;
         bool repeat = false;
     };
+    // Ctrl is the stored Command and Super the stored Control, so files keep their meaning.
+    const quint64 leftCommand = EventFlag::command | EventFlag::leftCommandKey;
     const quint64 leftControl = EventFlag::control | EventFlag::leftControlKey;
     const Case cases[] = {
         {"K by its Qt key",
@@ -46,37 +48,49 @@ TEST(InProcessEventTaps, TranslatesQtInputIntoEventRecords)
                 return translator.translate(e);
             },
             InputEventType::keyUp, 40},
-        {"Control goes down: a flags change",
+        {"Ctrl goes down: a flags change of Command",
             [&] {
                 auto e = key(QEvent::KeyPress, Qt::Key_Control);
                 return translator.translate(e);
             },
-            InputEventType::flagsChanged, 59, leftControl},
-        {"a repeated § under Control",
+            InputEventType::flagsChanged, 55, leftCommand},
+        {"a repeated § under Ctrl",
             [&] {
                 auto e = key(QEvent::KeyPress, Qt::Key_section, 0, true);
                 return translator.translate(e);
             },
-            InputEventType::keyDown, 10, leftControl, true},
-        {"Super is ⌘",
+            InputEventType::keyDown, 10, leftCommand, true},
+        {"the key left of 1 on a US layout is §",
+            [&] {
+                auto e = key(QEvent::KeyRelease, Qt::Key_QuoteLeft);
+                return translator.translate(e);
+            },
+            InputEventType::keyUp, 10, leftCommand},
+        {"Super is Control",
             [&] {
                 auto e = key(QEvent::KeyPress, Qt::Key_Meta);
                 return translator.translate(e);
             },
-            InputEventType::flagsChanged, 55, leftControl | EventFlag::command | EventFlag::leftCommandKey},
-        {"Control up leaves ⌘",
+            InputEventType::flagsChanged, 59, leftCommand | leftControl},
+        {"Ctrl up leaves Super's Control",
             [&] {
                 auto e = key(QEvent::KeyRelease, Qt::Key_Control);
                 return translator.translate(e);
             },
-            InputEventType::flagsChanged, 59, EventFlag::command | EventFlag::leftCommandKey},
-        {"Alt by scan code (KEY_LEFTALT 56 + 8) is ⌥",
+            InputEventType::flagsChanged, 55, leftControl},
+        {"Alt by scan code (KEY_LEFTALT 56 + 8) is Option",
             [&] {
                 auto e = key(QEvent::KeyPress, 0, 56 + 8);
                 return translator.translate(e);
             },
-            InputEventType::flagsChanged, 58,
-            EventFlag::command | EventFlag::leftCommandKey | EventFlag::option | EventFlag::leftOptionKey},
+            InputEventType::flagsChanged, 58, leftControl | EventFlag::option | EventFlag::leftOptionKey},
+        {"AltGr is right Option",
+            [&] {
+                auto e = key(QEvent::KeyPress, Qt::Key_AltGr);
+                return translator.translate(e);
+            },
+            InputEventType::flagsChanged, 61,
+            leftControl | EventFlag::option | EventFlag::leftOptionKey | EventFlag::rightOptionKey},
         {"a media key has no stored code",
             [&] {
                 auto e = key(QEvent::KeyPress, Qt::Key_VolumeUp);
@@ -193,8 +207,8 @@ TEST(InProcessEventTaps, ConsumesOnlyWhileATapIsEnabled)
 
 TEST(InProcessEventTaps, QtModifiersBecomeFlags)
 {
-    EXPECT_EQ(LinuxRecorderPlatform::flagsOfQtModifiers(Qt::ControlModifier | Qt::MetaModifier),
-        EventFlag::control | EventFlag::command);
+    EXPECT_EQ(LinuxRecorderPlatform::flagsOfQtModifiers(Qt::ControlModifier), EventFlag::command);
+    EXPECT_EQ(LinuxRecorderPlatform::flagsOfQtModifiers(Qt::MetaModifier), EventFlag::control);
     EXPECT_EQ(LinuxRecorderPlatform::flagsOfQtModifiers(Qt::AltModifier | Qt::ShiftModifier),
         EventFlag::option | EventFlag::shift);
 }

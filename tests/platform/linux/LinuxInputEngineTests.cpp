@@ -4,6 +4,7 @@
 #include "TAV/engine/EventThreadOwner.h"
 #include "TAV/engine/GlobalShortcutEngine.h"
 #include "TAV/engine/SyntheticKeyboardEvents.h"
+#include "TAV/model/ShortcutPreset.h"
 #include "platform/SystemScheduler.h"
 #include "platform/ThreadName.h"
 #include "platform/linux/LinuxDesktop.h"
@@ -110,45 +111,100 @@ private:
     mutable QSet<QString> m_threads;
 };
 
-} // namespace
+// The real engine on a Linux desktop whose one keyboard is a fake device.
+class LinuxInputEngineOnFakeKeyboard : public ::testing::Test {
+protected:
+    LinuxInputEngineOnFakeKeyboard()
+    {
+        devices.addKeyboard(keyboard);
+        engine = makeEngine(scheduler, input, workspace, audio);
+        engine->onBindingTriggered = [&](const QUuid&) { ++triggered; };
+    }
+    ~LinuxInputEngineOnFakeKeyboard() override
+    {
+        engine->stop();
+        EXPECT_TRUE(devices.waitUntil([&] { return !devices.isGrabbed(keyboard); }));
+    }
 
-TEST(LinuxInputEngine, TurnsCommandKIntoItsBoundOutputOnTavsDevice)
-{
+    void start(const QList<ShortcutBinding>& bindings)
+    {
+        engine->updateBindings(bindings);
+        ASSERT_TRUE(engine->start());
+        ASSERT_TRUE(devices.waitUntil([&] { return devices.isGrabbed(keyboard); }));
+    }
+    /// Taps `key` under `modifier`, letting go of the modifier once the key's release has come out
+    /// of TAV's device and only the user's modifier is down there again, and waits until TAV's
+    /// device holds nothing.
+    void chord(quint16 modifier, quint16 key)
+    {
+        const qsizetype before = devices.writtenKeys().size();
+        devices.press(keyboard, modifier);
+        devices.press(keyboard, key);
+        devices.release(keyboard, key);
+        ASSERT_TRUE(devices.waitUntil(
+            [&] {
+                return devices.writtenKeys().mid(before).contains(KeyWrite{key, 0})
+                    && devices.outputHeld() == QSet<quint16>{modifier};
+            },
+            5, serveMainQueue));
+        devices.release(keyboard, modifier);
+        ASSERT_TRUE(devices.waitUntil(
+            [&] { return devices.allRead(keyboard) && devices.outputHeld().isEmpty(); }, 5, serveMainQueue));
+    }
+
     SystemScheduler scheduler;
     FakeInputDevices devices;
-    devices.addKeyboard(keyboard);
-    LinuxInput input(scheduler, devices.system(), 30);
-    LinuxWorkspace workspace(scheduler.mainQueue());
+    LinuxInput input{scheduler, devices.system(), 30};
+    LinuxWorkspace workspace{scheduler.mainQueue()};
     // No sound server here: the volume stays on the virtual desktop's output.
     sim::VirtualAudioOutput audio;
-    const auto engine = makeEngine(scheduler, input, workspace, audio);
+    std::shared_ptr<GlobalShortcutEngine> engine;
     std::atomic<int> triggered = 0;
-    engine->onBindingTriggered = [&](const QUuid&) { ++triggered; };
+};
 
-    // ⌘K sends ⌃B.
-    engine->updateBindings({test::makeBinding(ShortcutTrigger::keyboard({40}, ShortcutModifiers::command),
+} // namespace
+
+TEST_F(LinuxInputEngineOnFakeKeyboard, TurnsCtrlKIntoItsBoundOutputOnTavsDevice)
+{
+    // Command+K (Ctrl+K) sends Control+B (Super+B).
+    start({test::makeBinding(ShortcutTrigger::keyboard({40}, ShortcutModifiers::command),
         ShortcutAction::keyboard(11, ShortcutModifiers::control))});
-    ASSERT_TRUE(engine->start());
-    ASSERT_TRUE(devices.waitUntil([&] { return devices.isGrabbed(keyboard); }));
 
-    devices.press(keyboard, KEY_LEFTMETA);
+    devices.press(keyboard, KEY_LEFTCTRL);
     devices.press(keyboard, KEY_K);
     devices.release(keyboard, KEY_K);
     ASSERT_TRUE(devices.waitUntil(
         [&] { return devices.writtenKeys().contains(KeyWrite{KEY_B, 0}) && triggered == 1; }, 5, serveMainQueue));
-    devices.release(keyboard, KEY_LEFTMETA);
+    devices.release(keyboard, KEY_LEFTCTRL);
     ASSERT_TRUE(devices.waitUntil(
         [&] { return devices.allRead(keyboard) && devices.outputHeld().isEmpty(); }, 5, serveMainQueue));
 
-    // The user's ⌘ goes out, is let go of for the output, which presses ⌃B, and is put back
+    // The user's Ctrl goes out, is let go of for the output, which presses Super+B, and is put back
     // until the user lets go of it; K itself never reaches the desktop.
-    const QList<KeyWrite> expected{{KEY_LEFTMETA, 1}, {KEY_LEFTMETA, 0}, {KEY_LEFTCTRL, 1}, {KEY_B, 1},
-        {KEY_B, 0}, {KEY_LEFTCTRL, 0}, {KEY_LEFTMETA, 1}, {KEY_LEFTMETA, 0}};
+    const QList<KeyWrite> expected{{KEY_LEFTCTRL, 1}, {KEY_LEFTCTRL, 0}, {KEY_LEFTMETA, 1}, {KEY_B, 1},
+        {KEY_B, 0}, {KEY_LEFTMETA, 0}, {KEY_LEFTCTRL, 1}, {KEY_LEFTCTRL, 0}};
     EXPECT_EQ(devices.writtenKeys(), expected);
     EXPECT_TRUE(devices.keysToDesktop(keyboard).isEmpty());
+}
 
-    engine->stop();
-    ASSERT_TRUE(devices.waitUntil([&] { return !devices.isGrabbed(keyboard); }));
+TEST_F(LinuxInputEngineOnFakeKeyboard, TheWindowsPresetTurnsSuperCIntoCtrlCAndLetsCtrlCPass)
+{
+    start(PresetOption::windows().bindings);
+
+    chord(KEY_LEFTCTRL, KEY_C);
+    // Copy as Linux has it reaches the application as it was typed, and nothing fired.
+    EXPECT_EQ(devices.writtenKeys(),
+        (QList<KeyWrite>{{KEY_LEFTCTRL, 1}, {KEY_C, 1}, {KEY_C, 0}, {KEY_LEFTCTRL, 0}}));
+    EXPECT_EQ(triggered, 0);
+
+    const qsizetype copied = devices.writtenKeys().size();
+    chord(KEY_LEFTMETA, KEY_C);
+    ASSERT_TRUE(devices.waitUntil([&] { return triggered == 1; }, 5, serveMainQueue));
+    // The preset's "Copy" (Control+C, Super here) sends Command+C, which is Ctrl+C; Super is put
+    // back until the user lets go of it (chord() waited for that, and for nothing held after).
+    EXPECT_EQ(devices.writtenKeys().mid(copied, 7),
+        (QList<KeyWrite>{{KEY_LEFTMETA, 1}, {KEY_LEFTMETA, 0}, {KEY_LEFTCTRL, 1}, {KEY_C, 1}, {KEY_C, 0},
+            {KEY_LEFTCTRL, 0}, {KEY_LEFTMETA, 1}}));
 }
 
 TEST(LinuxInputEngine, TheReaderIsTheEventThreadAndAVolumeStepRunsElsewhere)
@@ -169,19 +225,19 @@ TEST(LinuxInputEngine, TheReaderIsTheEventThreadAndAVolumeStepRunsElsewhere)
     std::atomic<int> triggered = 0;
     engine->onBindingTriggered = [&](const QUuid&) { ++triggered; };
 
-    // ⌘K turns the volume up.
+    // Ctrl+K (the stored Command+K) turns the volume up.
     engine->updateBindings({test::makeBinding(ShortcutTrigger::keyboard({40}, ShortcutModifiers::command),
         ShortcutAction::simple(ShortcutAction::Kind::increaseVolume))});
     ASSERT_TRUE(engine->start());
     ASSERT_TRUE(devices.waitUntil([&] { return devices.isGrabbed(keyboard); }));
-    devices.press(keyboard, KEY_LEFTMETA);
+    devices.press(keyboard, KEY_LEFTCTRL);
     devices.press(keyboard, KEY_K);
     devices.release(keyboard, KEY_K);
-    devices.release(keyboard, KEY_LEFTMETA);
+    devices.release(keyboard, KEY_LEFTCTRL);
     ASSERT_TRUE(devices.waitUntil(
         [&] { return devices.allRead(keyboard) && triggered == 1 && audio.writes() == 1; }, 5, serveMainQueue));
 
-    // The user's ⌘ went out from the thread that read it, the engine's own; the volume was read
+    // The user's Ctrl went out from the thread that read it, the engine's own; the volume was read
     // and written on a queue of its own.
     const QString eventThread = QString::fromLatin1(EventThreadOwner::threadName).left(15);
     {

@@ -143,17 +143,17 @@ TEST(LinuxKeyCodes, TranslatesBothWaysThroughOneTable)
         {"Z", KEY_Z, 6},
         {"1", KEY_1, 18},
         {"0", KEY_0, 29},
-        {"§ (the ISO key)", KEY_102ND, 10},
-        {"grave", KEY_GRAVE, 50},
+        {"§ is the key left of 1", KEY_GRAVE, 10},
+        {"grave is the extra ISO key", KEY_102ND, 50},
         {"Return", KEY_ENTER, 36},
-        {"left Command", KEY_LEFTMETA, 55},
-        {"right Command", KEY_RIGHTMETA, 54},
+        {"left Ctrl is Command", KEY_LEFTCTRL, 55},
+        {"right Ctrl is right Command", KEY_RIGHTCTRL, 54},
         {"left Shift", KEY_LEFTSHIFT, 56},
         {"right Shift", KEY_RIGHTSHIFT, 60},
-        {"left Option", KEY_LEFTALT, 58},
-        {"right Option", KEY_RIGHTALT, 61},
-        {"left Control", KEY_LEFTCTRL, 59},
-        {"right Control", KEY_RIGHTCTRL, 62},
+        {"left Alt is Option", KEY_LEFTALT, 58},
+        {"AltGr is right Option", KEY_RIGHTALT, 61},
+        {"left Super is Control", KEY_LEFTMETA, 59},
+        {"right Super is right Control", KEY_RIGHTMETA, 62},
         {"Fn", KEY_FN, 63},
         {"Caps Lock", KEY_CAPSLOCK, 57},
         {"F1", KEY_F1, 122},
@@ -205,13 +205,13 @@ TEST_F(LinuxInputTest, GivesTheTapsEventRecordsOfWhatTheDevicesReport)
     ASSERT_TRUE(grabbedSoon(mouse, true));
 
     const quint64 stamp = FakeInputDevices::now() - 5000;
-    devices.frame(keyboard, {{stamp, EV_KEY, KEY_RIGHTMETA, 1}});
+    devices.frame(keyboard, {{stamp, EV_KEY, KEY_RIGHTCTRL, 1}});
     devices.frame(keyboard, {{0, EV_KEY, KEY_LEFTSHIFT, 1}});
     devices.frame(keyboard, {{0, EV_MSC, MSC_SCAN, 0x70025}, {0, EV_KEY, KEY_K, 1}});
     devices.repeat(keyboard, KEY_K);
     devices.release(keyboard, KEY_K);
     devices.release(keyboard, KEY_LEFTSHIFT);
-    devices.release(keyboard, KEY_RIGHTMETA);
+    devices.release(keyboard, KEY_RIGHTCTRL);
     devices.press(keyboard, KEY_CAPSLOCK);
     devices.release(keyboard, KEY_CAPSLOCK);
     devices.press(keyboard, KEY_PLAYPAUSE);
@@ -555,7 +555,7 @@ TEST_F(LinuxInputTest, UnpluggingADeviceWithKeysDownReleasesThemOnTavsDevice)
             : TapDecision::pass;
     });
     ASSERT_TRUE(grabbedSoon(keyboard, true));
-    devices.press(keyboard, KEY_LEFTMETA);
+    devices.press(keyboard, KEY_LEFTCTRL);
     devices.press(keyboard, KEY_A);
     settle(2);
     EXPECT_EQ(devices.outputHeld(), QSet<quint16>{KEY_A});
@@ -635,8 +635,8 @@ TEST_F(LinuxInputTest, PostsToTavsDeviceAndTellsTheTapsWithoutAskingThem)
     ASSERT_TRUE(input.post(command));
     ASSERT_TRUE(input.post(*input.makeMouseEvent(source, InputEventType::otherMouseDown, {}, 4)));
     ASSERT_TRUE(input.post(*input.makeMouseEvent(source, InputEventType::otherMouseUp, {}, 4)));
-    EXPECT_EQ(devices.writtenKeys(), (QList<KeyWrite>{{KEY_LEFTMETA, 1}, {KEY_B, 1}, {KEY_B, 0},
-                                         {KEY_LEFTMETA, 0}, {BTN_EXTRA, 1}, {BTN_EXTRA, 0}}));
+    EXPECT_EQ(devices.writtenKeys(), (QList<KeyWrite>{{KEY_LEFTCTRL, 1}, {KEY_B, 1}, {KEY_B, 0},
+                                         {KEY_LEFTCTRL, 0}, {BTN_EXTRA, 1}, {BTN_EXTRA, 0}}));
     EXPECT_EQ(input.modifierFlags(EventSourceState::combinedSession), 0u);
     // Swallowing changed nothing; the event posted to the process passed no tap.
     ASSERT_TRUE(devices.waitUntil([&] { return tap.seen().size() == 5; }));

@@ -47,11 +47,11 @@ TEST(LinuxRecorderPlatform, RecordsThroughTheBackendOnlyWhileItsAccessIsGranted)
         if (c.openable) {
             EXPECT_TRUE(devices.waitUntil(
                 [&] { return devices.isGrabbed(keyboard); }, 5, [] { QCoreApplication::processEvents(); }));
-            devices.press(keyboard, KEY_LEFTMETA);
+            devices.press(keyboard, KEY_LEFTCTRL);
             EXPECT_TRUE(
                 devices.waitUntil([&] { return (services.heldModifierFlags() & EventFlag::command) != 0; }, 5,
                     [] { QCoreApplication::processEvents(); }));
-            devices.release(keyboard, KEY_LEFTMETA);
+            devices.release(keyboard, KEY_LEFTCTRL);
         } else {
             // Nothing of the desktop's is taken; the recorder sees only TAV's own windows.
             EXPECT_FALSE(devices.waitUntil([&] { return devices.isGrabbed(keyboard); }, 0.2));
