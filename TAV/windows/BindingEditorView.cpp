@@ -508,8 +508,9 @@ QWidget* BindingEditorView::buildTriggerCard()
     m_activationText = textLabel({}, caption, theme::secondaryText(dark), card);
     activationTexts->addWidget(m_activationText);
     activationRow->addLayout(activationTexts, 1);
-    activationRow->addWidget(textLabel(
-        QStringLiteral("Hold to Trigger"), theme::font(TextStyle::callout), theme::primaryText(dark), card));
+    m_holdSwitchLabel = textLabel(
+        QStringLiteral("Hold to Trigger"), theme::font(TextStyle::callout), theme::primaryText(dark), card);
+    activationRow->addWidget(m_holdSwitchLabel);
     m_holdSwitch = new ToggleSwitch(card);
     m_holdSwitch->setDark(dark);
     m_holdSwitch->setText(QStringLiteral("Hold to Trigger"));
@@ -890,6 +891,7 @@ void BindingEditorView::refresh()
         m_state.isHoldToTriggerOn() ? QStringLiteral("Hold to Trigger") : QStringLiteral("Normal Press"));
     m_holdSwitch->setChecked(m_state.isHoldToTriggerOn());
     m_holdSwitch->setEnabled(e.supportsHoldToTrigger);
+    theme::setLabelColor(*m_holdSwitchLabel, theme::switchLabelColor(e.supportsHoldToTrigger, dark));
     m_hyperSwitch->setChecked(m_state.isSectionAsHyperOn());
     m_holdBlock->setVisible(m_state.isHoldToTriggerOn());
     {

@@ -94,6 +94,7 @@ public:
     ToggleSwitch* hyperSwitch() const { return m_hyperSwitch; }
     QSpinBox* holdStepper() const { return m_holdStepper; }
     QLabel* holdReason() const { return m_holdReason; }
+    QLabel* holdSwitchLabel() const { return m_holdSwitchLabel; }
     QWidget* actionCard() const { return m_actionCard; }
     QWidget* hyperOutputCard() const { return m_hyperCard; }
     ActionRecorderView* actionRecorder() const { return m_actionRecorder; }
@@ -159,6 +160,7 @@ private:
     QLabel* m_kindBadge = nullptr;
     TriggerRecorderView* m_triggerRecorder = nullptr;
     QLabel* m_activationText = nullptr;
+    QLabel* m_holdSwitchLabel = nullptr;
     ToggleSwitch* m_holdSwitch = nullptr;
     ToggleSwitch* m_hyperSwitch = nullptr;
     QWidget* m_holdBlock = nullptr;

@@ -367,6 +367,18 @@ QProxyStyle* menuStyle(bool dark)
 
 } // namespace
 
+SwitchLook switchLook(bool on, bool enabled, bool dark)
+{
+    // Every switch takes the accent; an off one is a neutral track the scheme shows faintly.
+    const QColor track = on ? systemAccent(dark) : dark ? rgb(1, 1, 1, 0.22) : rgb(0, 0, 0, 0.14);
+    return {track, enabled ? 1.0 : 0.4};
+}
+
+QColor switchLabelColor(bool enabled, bool dark)
+{
+    return withOpacity(primaryText(dark), switchLook(false, enabled, dark).opacity);
+}
+
 void setDestructive(QAction& action, bool destructive)
 {
     action.setProperty("tav.destructive", destructive);

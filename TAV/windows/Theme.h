@@ -83,6 +83,19 @@ void styleLinkButton(QPushButton& button, bool dark);
 /// menu arrow, which the style draws below the text's baseline.
 void styleMenuLinkButton(QToolButton& button, bool dark);
 
+/// How a switch is drawn: the track on or off in the accent colour or a neutral one, and the whole
+/// switch, with its label, dimmed while it is disabled.
+struct SwitchLook {
+    QColor track;
+    /// Of the whole switch and of the label beside it.
+    qreal opacity = 1;
+
+    bool operator==(const SwitchLook&) const = default;
+};
+SwitchLook switchLook(bool on, bool enabled, bool dark);
+/// The colour of a switch's label: the primary text at the switch's opacity.
+QColor switchLabelColor(bool enabled, bool dark);
+
 /// Marks a menu item that deletes or clears something; a menu styled by `styleMenu` draws its
 /// title in the scheme's red.
 void setDestructive(QAction& action, bool destructive = true);

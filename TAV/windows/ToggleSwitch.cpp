@@ -79,23 +79,26 @@ void ToggleSwitch::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    const theme::SwitchLook look = theme::switchLook(isChecked(), isEnabled(), m_dark);
+    painter.setOpacity(look.opacity);
     const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const qreal radius = track.height() / 2;
-    const QColor off = m_dark ? theme::rgb(1, 1, 1, 0.18) : theme::rgb(0.2, 0.25, 0.4, 0.18);
-    painter.setPen(hasFocus() ? QPen(theme::systemAccent(m_dark), 1) : QPen(Qt::NoPen));
-    painter.setBrush(isChecked() ? theme::systemGreen(m_dark) : off);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(look.track);
     painter.drawRoundedRect(track, radius, radius);
 
     const qreal knob = track.height() - 4;
     const qreal x = isChecked() ? track.right() - 2 - knob : track.left() + 2;
-    painter.setPen(Qt::NoPen);
     painter.setBrush(theme::rgb(0, 0, 0, 0.18));
     painter.drawEllipse(QRectF(x, track.top() + 2.6, knob, knob));
     painter.setBrush(isDown() ? QColor(235, 235, 240) : QColor(Qt::white));
     painter.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
-    if (!isEnabled()) {
-        painter.setBrush(m_dark ? theme::rgb(0, 0, 0, 0.35) : theme::rgb(1, 1, 1, 0.45));
-        painter.drawRoundedRect(track, radius, radius);
+    if (hasFocus()) {
+        // Outside the track, so it shows on the accent of an on switch too.
+        painter.setOpacity(1);
+        painter.setPen(QPen(theme::withOpacity(theme::systemAccent(m_dark), 0.6), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(track.adjusted(-0.5, -0.5, 0.5, 0.5), radius, radius);
     }
 }
 

@@ -107,8 +107,7 @@ void drawSwitch(QPainter& p, const QRectF& face, bool on, bool dark)
 {
     const QRectF track = face.adjusted(0.5, 0.5, -0.5, -0.5);
     p.setPen(Qt::NoPen);
-    p.setBrush(on ? theme::systemAccent(dark)
-                  : (dark ? QColor::fromRgbF(1, 1, 1, 0.22f) : QColor::fromRgbF(0, 0, 0, 0.12f)));
+    p.setBrush(theme::switchLook(on, true, dark).track);
     p.drawRoundedRect(track, track.height() / 2, track.height() / 2);
     const qreal knob = track.height() - 3;
     const qreal x = on ? track.right() - 1.5 - knob : track.left() + 1.5;

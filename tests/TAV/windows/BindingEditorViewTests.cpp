@@ -258,6 +258,7 @@ TEST_F(BindingEditorViewTest, TheTriggerOptionsFollowTheRecordedTriggerAndTheHyp
     ASSERT_TRUE(sheet.state().trigger) << qPrintable(sheet.triggerRecorder()->control().accessibilityValue());
     EXPECT_EQ(sheet.kindBadge()->text(), QStringLiteral("Keyboard chord"));
     EXPECT_FALSE(sheet.holdSwitch()->isEnabled());
+    EXPECT_EQ(sheet.holdSwitchLabel()->palette().color(QPalette::WindowText), theme::switchLabelColor(false, view->isDark()));
     EXPECT_TRUE(sheet.holdReason()->isVisible());
     EXPECT_EQ(sheet.holdReason()->text(),
         QStringLiteral("Hold to Trigger is available for a single key, modifier-only "
@@ -265,6 +266,7 @@ TEST_F(BindingEditorViewTest, TheTriggerOptionsFollowTheRecordedTriggerAndTheHyp
 
     recordTrigger(sheet, {keyK});
     EXPECT_TRUE(sheet.holdSwitch()->isEnabled());
+    EXPECT_EQ(sheet.holdSwitchLabel()->palette().color(QPalette::WindowText), theme::switchLabelColor(true, view->isDark()));
     EXPECT_FALSE(sheet.holdReason()->isVisible());
     sheet.holdSwitch()->click();
     EXPECT_EQ(sheet.activationText()->text(), QStringLiteral("Hold to Trigger"));

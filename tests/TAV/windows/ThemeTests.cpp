@@ -32,5 +32,22 @@ TEST(Theme, EveryButtonsFocusRingStandsOutFromItsFaceAndTheCard)
     EXPECT_NEAR(theme::contrastRatio(Qt::red, Qt::red), 1.0, 1e-9);
 }
 
+TEST(Theme, EverySwitchTakesTheAccentAndADisabledOneLooksDisabled)
+{
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        EXPECT_EQ(theme::switchLook(true, true, dark).track, theme::systemAccent(dark));
+        EXPECT_NE(theme::switchLook(false, true, dark).track, theme::systemAccent(dark));
+        for (const bool on : {false, true}) {
+            EXPECT_EQ(theme::switchLook(on, true, dark).opacity, 1);
+            // Dimmed enough to tell from an enabled off switch at a glance.
+            EXPECT_LE(theme::switchLook(on, false, dark).opacity, 0.5);
+            EXPECT_EQ(theme::switchLook(on, false, dark).track, theme::switchLook(on, true, dark).track);
+        }
+        EXPECT_EQ(theme::switchLabelColor(true, dark), theme::primaryText(dark));
+        EXPECT_LT(theme::switchLabelColor(false, dark).alphaF(), 0.5);
+    }
+}
+
 } // namespace
 } // namespace tav
