@@ -73,7 +73,8 @@ std::unique_ptr<QWidget> makeRecorderStrip(bool dark)
         sim::VirtualDesktop& desktop = strip->desktops.emplace_back();
         platform::RecorderPlatform& services = strip->services.emplace_back(desktop.recorderPlatform());
         auto* control = new ShortcutRecorderView(s.mode, services, dark, strip.get());
-        control->setFixedSize(320, 44);
+        // The narrowest box; its height follows the text it wraps.
+        control->setFixedWidth(320);
         control->recorder().setTriggerInterpretation(s.interpretation);
         control->recorder().setTrigger(s.trigger);
         control->recorder().setAction(s.action);

@@ -1,7 +1,11 @@
 #include "TAV/windows/ShortcutRecorderDisplay.h"
 
+#include "TAV/windows/LineLimitedLabel.h"
+
 #include "TAV/model/ShortcutDisplayText.h"
 #include "TAV/windows/Theme.h"
+#include <QFontMetricsF>
+#include <cmath>
 
 namespace tav::ShortcutRecorderDisplay {
 
@@ -151,6 +155,23 @@ QString actionAccessibilityHelp()
 QString actionAccessibilityValue(const std::optional<ShortcutAction>& action)
 {
     return action ? tav::displayText(*action) : QStringLiteral("Not set");
+}
+
+QFont textFont()
+{
+    return theme::monospacedFont(14, QFont::DemiBold);
+}
+
+TextLayout textLayout(const QString& text, const QFont& font, int width)
+{
+    const qreal available = std::max(1, width - 2 * textInset);
+    QStringList lines = LineLimitedLabel::layoutLines(text, font, available, 3);
+    if (lines.isEmpty())
+        lines.append(QString());
+    const qreal lineHeight = QFontMetricsF(font).height();
+    // The one line sits in the preferred height with these margins; more lines keep them.
+    const qreal margins = preferredHeight - lineHeight;
+    return {lines, std::max(preferredHeight, int(std::ceil(margins + lines.size() * lineHeight)))};
 }
 
 } // namespace tav::ShortcutRecorderDisplay

@@ -6,7 +6,9 @@
 #include "TAV/windows/ShortcutRecorder.h"
 
 #include <QColor>
+#include <QFont>
 #include <QString>
+#include <QStringList>
 
 namespace tav::ShortcutRecorderDisplay {
 
@@ -32,6 +34,20 @@ Appearance appearance(bool recording, bool failed, bool dark);
 
 inline constexpr int preferredWidth = 320;
 inline constexpr int preferredHeight = 44;
+/// Between the text and the box's left and right edges.
+inline constexpr int textInset = 12;
+
+/// The text laid out in a box `width` wide: one line while it fits, else wrapped onto as many as it
+/// needs (three at most, the last elided), never cut; the box grows from its preferred height to
+/// hold them with the one line's margins.
+struct TextLayout {
+    QStringList lines;
+    int height = preferredHeight;
+    bool operator==(const TextLayout&) const = default;
+};
+TextLayout textLayout(const QString& text, const QFont& font, int width);
+/// The face the text is drawn in.
+QFont textFont();
 
 QString triggerAccessibilityLabel(const ShortcutTriggerInterpretation& interpretation);
 QString triggerAccessibilityHelp(const ShortcutTriggerInterpretation& interpretation);

@@ -93,7 +93,28 @@ void ShortcutRecorderView::setAccessibility(const QString& label, const QString&
 
 QSize ShortcutRecorderView::sizeHint() const
 {
-    return {ShortcutRecorderDisplay::preferredWidth, ShortcutRecorderDisplay::preferredHeight};
+    return {ShortcutRecorderDisplay::preferredWidth, heightForWidth(ShortcutRecorderDisplay::preferredWidth)};
+}
+
+QSize ShortcutRecorderView::minimumSizeHint() const
+{
+    return {0, ShortcutRecorderDisplay::preferredHeight};
+}
+
+int ShortcutRecorderView::heightForWidth(int width) const
+{
+    namespace display = ShortcutRecorderDisplay;
+    return display::textLayout(display::displayText(m_recorder, m_firstResponder), display::textFont(), width).height;
+}
+
+void ShortcutRecorderView::redraw()
+{
+    // A text of another length may need another height.
+    if (const int height = heightForWidth(width()); height != m_textHeight) {
+        m_textHeight = height;
+        updateGeometry();
+    }
+    update();
 }
 
 bool ShortcutRecorderView::hasWindow() const
@@ -111,7 +132,7 @@ void ShortcutRecorderView::makeFirstResponder()
         return;
     m_firstResponder = true;
     setFocus(Qt::MouseFocusReason);
-    update();
+    redraw();
 }
 
 void ShortcutRecorderView::makeNoFirstResponder()
@@ -161,7 +182,7 @@ void ShortcutRecorderView::focusInEvent(QFocusEvent* event)
         else
             clearFocus();
     }
-    update();
+    redraw();
 }
 
 void ShortcutRecorderView::focusOutEvent(QFocusEvent* event)
@@ -207,16 +228,18 @@ void ShortcutRecorderView::paintEvent(QPaintEvent*)
     painter.setPen(QPen(look.border, look.borderWidth));
     painter.drawPath(box);
 
-    const QFont font = theme::monospacedFont(14, QFont::DemiBold);
+    const QFont font = display::textFont();
     painter.setFont(font);
     painter.setPen(look.text);
-    const qreal textHeight = QFontMetricsF(font).height();
-    const qreal top = std::floor((bounds.height() - textHeight) / 2);
-    const QRectF textRect(12, top, bounds.width() - 24, textHeight);
-    // A line wider than the box is cut at the text rectangle with an ellipsis; it never shrinks.
-    const QString line = QFontMetricsF(font).elidedText(
-        display::displayText(m_recorder, recording), Qt::ElideRight, textRect.width());
-    painter.drawText(textRect, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, line);
+    const display::TextLayout text = display::textLayout(display::displayText(m_recorder, recording), font, width());
+    const qreal lineHeight = QFontMetricsF(font).height();
+    const qreal top = std::floor((bounds.height() - lineHeight * text.lines.size()) / 2);
+    for (qsizetype i = 0; i < text.lines.size(); ++i) {
+        const QRectF lineRect(display::textInset, top + i * lineHeight,
+            bounds.width() - 2 * display::textInset, lineHeight);
+        painter.drawText(lineRect, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, text.lines[i]);
+    }
+
 }
 
 } // namespace tav

@@ -4,6 +4,7 @@
 // host of a ShortcutRecorder and only binds it to the widget.
 
 #include "TAV/windows/ShortcutRecorder.h"
+#include "TAV/windows/ShortcutRecorderDisplay.h"
 
 #include <QWidget>
 
@@ -24,6 +25,10 @@ public:
     QString accessibilityHelp() const { return m_accessibilityHelp; }
 
     QSize sizeHint() const override;
+    /// The box grows for a text that wraps at its width.
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize minimumSizeHint() const override;
 
     // ShortcutRecorderHost
     bool hasWindow() const override;
@@ -32,7 +37,7 @@ public:
     void makeNoFirstResponder() override;
     std::optional<QRectF> windowFrame() const override;
     QList<QRectF> openPopupFrames() const override;
-    void redraw() override { update(); }
+    void redraw() override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -49,6 +54,8 @@ private:
     bool m_firstResponder = false;
     QString m_accessibilityValue;
     QString m_accessibilityHelp;
+    /// The height the text needed when the layout last heard of it.
+    int m_textHeight = ShortcutRecorderDisplay::preferredHeight;
 };
 
 } // namespace tav

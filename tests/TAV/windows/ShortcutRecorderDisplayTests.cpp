@@ -5,6 +5,7 @@
 #include "support/QtPrinters.h"
 #include "support/RecorderOnDesktop.h"
 
+#include <QFontMetricsF>
 #include <gtest/gtest.h>
 
 using namespace tav;
@@ -142,4 +143,31 @@ TEST(ShortcutRecorderDisplay, AccessibilityTexts)
     EXPECT_EQ(display::actionAccessibilityValue(std::nullopt), "Not set");
     EXPECT_EQ(
         display::actionAccessibilityValue(ShortcutAction::keyboard(0, ShortcutModifiers::command)), "⌘A");
+}
+
+TEST(ShortcutRecorderDisplay, ATextWiderThanTheBoxWrapsAndTheBoxGrowsInsteadOfCuttingIt)
+{
+    using namespace ShortcutRecorderDisplay;
+    const QFont font = textFont();
+    const QString prompts[] = {
+        QStringLiteral("K"),
+        QStringLiteral("Press keys, a modifier, mouse buttons, or scroll"),
+        QStringLiteral("Allow TAV in Input Monitoring so it can record the trigger you press."),
+        QStringLiteral("Allow TAV to read your input devices so it can record the trigger you press."),
+    };
+    // The widths the editor gives the recorder, from its widest sheet to its narrowest.
+    for (const int width : {544, 470, 400, 320}) {
+        for (const QString& prompt : prompts) {
+            SCOPED_TRACE(::testing::Message() << width << ": " << prompt.toStdString());
+            const TextLayout layout = textLayout(prompt, font, width);
+            ASSERT_FALSE(layout.lines.isEmpty());
+            EXPECT_EQ(layout.lines.join(QLatin1Char(' ')).simplified(), prompt.simplified()) << "a part was cut";
+            for (const QString& line : layout.lines)
+                EXPECT_LE(QFontMetricsF(font).horizontalAdvance(line), width - 2 * textInset);
+            const bool fits = QFontMetricsF(font).horizontalAdvance(prompt) <= width - 2 * textInset;
+            EXPECT_EQ(layout.lines.size() == 1, fits);
+            EXPECT_EQ(layout.height == preferredHeight, fits);
+            EXPECT_GE(layout.height, preferredHeight);
+        }
+    }
 }
