@@ -9,11 +9,7 @@ WorkspaceListModel::WorkspaceListModel(QObject* parent)
 
 WorkspaceListModel::Row WorkspaceListModel::shortcutRow(const ShortcutBinding& binding)
 {
-    Row row{{WorkspaceRow::Kind::shortcut, binding.id}, binding.name, shortcutRowValue(binding), std::nullopt, 0, 0};
-    row.triggerIdealWidth
-        = chipIdealWidth(row.shortcut->triggerText, triggerChipBounds(row.shortcut->triggerMaximumWidth));
-    row.actionIdealWidth = chipIdealWidth(row.shortcut->actionText, actionChipBounds);
-    return row;
+    return {{WorkspaceRow::Kind::shortcut, binding.id}, binding.name, shortcutRowValue(binding), std::nullopt};
 }
 
 namespace {
@@ -28,7 +24,7 @@ QList<WorkspaceListModel::Row> folderRows(
     rows.reserve(folders.size());
     for (const ShortcutFolder& f : folders) {
         rows.append({{WorkspaceRow::Kind::folder, f.id}, f.name, std::nullopt,
-            folderRowValue(f, folders, folderCounts.value(f.id)), 0, 0});
+            folderRowValue(f, folders, folderCounts.value(f.id))});
     }
     return rows;
 }

@@ -23,9 +23,6 @@ public:
         QString name;
         std::optional<ShortcutRowValue> shortcut;
         std::optional<FolderRowValue> folder;
-        /// The trigger and action chips at full size, measured once.
-        qreal triggerIdealWidth = 0;
-        qreal actionIdealWidth = 0;
         bool operator==(const Row&) const = default;
     };
 

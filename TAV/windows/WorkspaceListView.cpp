@@ -123,7 +123,7 @@ QPoint WorkspaceListView::zoneCentre(int row, int zone) const
     const qreal width = visualRect(m_model.index(row)).width();
     QRectF rect;
     if (r.shortcut) {
-        const ShortcutRowLayout l = shortcutLayout(r, width, scopeChipText(r.shortcut->scope, m_cache));
+        const ShortcutRowLayout l = shortcutLayout(r, width);
         switch (RowZone(zone)) {
         case RowZone::handle: rect = l.handle; break;
         case RowZone::switchFace: rect = l.switchFace; break;
@@ -154,7 +154,7 @@ WorkspaceListView::Hit WorkspaceListView::hitAt(const QPoint& position) const
     const WorkspaceListModel::Row& r = m_model.row(index.row());
     if (r.shortcut) {
         const ShortcutRowLayout l
-            = shortcutLayout(r, item.width(), scopeChipText(r.shortcut->scope, m_cache));
+            = shortcutLayout(r, item.width());
         return {index.row(), shortcutRowZone(l, local)};
     }
     if (r.folder)
@@ -162,12 +162,9 @@ WorkspaceListView::Hit WorkspaceListView::hitAt(const QPoint& position) const
     return {};
 }
 
-ShortcutRowLayout WorkspaceListView::shortcutLayout(
-    const WorkspaceListModel::Row& row, qreal width, const QString& scopeText)
+ShortcutRowLayout WorkspaceListView::shortcutLayout(const WorkspaceListModel::Row& row, qreal width)
 {
-    return shortcutRowLayout(width, row.triggerIdealWidth,
-        triggerChipBounds(row.shortcut->triggerMaximumWidth), chipIdealWidth(scopeText, scopeChipBounds),
-        row.actionIdealWidth);
+    return shortcutRowLayout(width, triggerChipBounds(row.shortcut->triggerMaximumWidth));
 }
 
 WorkspaceListView::Hit WorkspaceListView::cardAt(const QPoint& position) const

@@ -52,9 +52,8 @@ public:
     };
     /// The card under `position` (the gaps between cards are none), after any pending relayout.
     Hit cardAt(const QPoint& position) const;
-    /// Where a shortcut row's parts sit in a card `width` wide, its scope chip showing `scopeText`.
-    static ShortcutRowLayout shortcutLayout(
-        const WorkspaceListModel::Row& row, qreal width, const QString& scopeText);
+    /// Where a shortcut row's parts sit in a card `width` wide.
+    static ShortcutRowLayout shortcutLayout(const WorkspaceListModel::Row& row, qreal width);
     /// The insertion capsule of a drag in progress; repaints the rows it leaves and reaches.
     void setInsertionMark(const std::optional<InsertionMark>& mark);
     const std::optional<InsertionMark>& insertionMark() const { return m_insertionMark; }

@@ -135,7 +135,7 @@ void paintShortcut(QPainter& p, const WorkspaceListModel::Row& row, const QRectF
 {
     const ShortcutRowValue& value = *row.shortcut;
     const QString scope = scopeChipText(value.scope, cache);
-    const ShortcutRowLayout l = WorkspaceListView::shortcutLayout(row, item.width(), scope);
+    const ShortcutRowLayout l = WorkspaceListView::shortcutLayout(row, item.width());
     p.translate(item.topLeft());
     p.setOpacity(value.opacity());
     const QPainterPath card = roundedRectPath(l.card.adjusted(0.5, 0.5, -0.5, -0.5), 14);

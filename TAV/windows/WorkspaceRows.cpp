@@ -142,14 +142,8 @@ ChipFit fitChipText(const QString& text, qreal width)
         chipSmallestPixelSize};
 }
 
-qreal chipIdealWidth(const QString& text, ChipBounds bounds)
-{
-    const qreal ideal = std::ceil(textAdvance(text, chipPixelSize)) + 2 * ShortcutRowMetrics::chipHorizontalPadding;
-    return std::clamp(ideal, bounds.minimum, bounds.maximum);
-}
 
-ShortcutRowLayout shortcutRowLayout(
-    qreal width, qreal triggerIdeal, ChipBounds triggerBounds, qreal scopeIdeal, qreal actionIdeal)
+ShortcutRowLayout shortcutRowLayout(qreal width, ChipBounds triggerBounds)
 {
     using namespace ShortcutRowMetrics;
     ShortcutRowLayout l;
@@ -162,13 +156,11 @@ ShortcutRowLayout shortcutRowLayout(
     l.menu = centred(right - menuSize, menuSize, menuSize);
     l.switchFace = centred(l.menu.left() - controlSpacing - switchSize.width(), switchSize.width(), switchSize.height());
 
-    // The chips take the free width first, as much as their texts want; what they leave widens the
+    // The chips take the free width first, up to their maximums; what they leave widens the
     // identity block up to its maximum, so a name is not cut while the row has room.
     const qreal identityLeft = l.handle.right() + blockSpacing;
-    const qreal chipsWanted = std::clamp(triggerIdeal, triggerBounds.minimum, triggerBounds.maximum)
-        + std::clamp(scopeIdeal, scopeChipBounds.minimum, scopeChipBounds.maximum)
-        + std::clamp(actionIdeal, actionChipBounds.minimum, actionChipBounds.maximum) + 2 * arrowSize
-        + 4 * chipSpacing;
+    const qreal chipsWanted = triggerBounds.maximum + scopeChipBounds.maximum + actionChipBounds.maximum
+        + 2 * arrowSize + 4 * chipSpacing;
     const qreal free = l.switchFace.left() - blockSpacing - identityLeft - blockSpacing - chipsWanted;
     const qreal identityWidth = std::clamp(free, identityMinimumWidth, identityMaximumWidth);
     l.tile = centred(identityLeft, tileSize, tileSize);
@@ -183,9 +175,7 @@ ShortcutRowLayout shortcutRowLayout(
     const qreal chipsLeft = identityLeft + identityWidth + blockSpacing;
     const qreal chipsRight = l.switchFace.left() - blockSpacing;
     const qreal fixed = 2 * arrowSize + 4 * chipSpacing;
-    std::array<qreal, 3> widths{std::clamp(triggerIdeal, triggerBounds.minimum, triggerBounds.maximum),
-        std::clamp(scopeIdeal, scopeChipBounds.minimum, scopeChipBounds.maximum),
-        std::clamp(actionIdeal, actionChipBounds.minimum, actionChipBounds.maximum)};
+    std::array<qreal, 3> widths{triggerBounds.maximum, scopeChipBounds.maximum, actionChipBounds.maximum};
     const std::array<qreal, 3> minimums{triggerBounds.minimum, scopeChipBounds.minimum, actionChipBounds.minimum};
     const qreal room = std::max<qreal>(0, chipsRight - chipsLeft - fixed);
     qreal excess = widths[0] + widths[1] + widths[2] - room;

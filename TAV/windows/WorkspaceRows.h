@@ -87,8 +87,6 @@ struct ChipFit {
 };
 QFont chipFont(int pixelSize);
 ChipFit fitChipText(const QString& text, qreal width);
-/// The chip's width for its text at full size within its bounds (padding included).
-qreal chipIdealWidth(const QString& text, ChipBounds bounds);
 
 /// Where everything of a shortcut row sits, in the card's coordinates (card at the origin).
 struct ShortcutRowLayout {
@@ -129,10 +127,11 @@ inline constexpr qreal controlsTrailingPadding = 3;
 inline constexpr qreal cardHeight = 2 * padding + tileSize;
 } // namespace ShortcutRowMetrics
 
-/// The row laid out in a card `width` wide, the chips at their ideal widths (`ideal*`) as far as
-/// the row has room, shrinking towards their minimums when it has not.
-ShortcutRowLayout shortcutRowLayout(qreal width, qreal triggerIdeal, ChipBounds triggerBounds,
-    qreal scopeIdeal, qreal actionIdeal);
+/// The row laid out in a card `width` wide. A chip's frame takes the width it is offered within its
+/// bounds, whatever its text (which is centred inside): its maximum while the row has room, all of
+/// them shrinking towards their minimums when it has not. So the chips of rows of one kind have one
+/// width, and their arrows stand in straight columns.
+ShortcutRowLayout shortcutRowLayout(qreal width, ChipBounds triggerBounds);
 
 /// The part of a row under a point; `card` is the rest of the card, `none` the gap between rows.
 enum class RowZone {

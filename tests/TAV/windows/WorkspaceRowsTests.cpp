@@ -126,15 +126,13 @@ TEST(WorkspaceRowsTest, ChipsShrinkBeforeTheyElideInTheMiddle)
     EXPECT_EQ(elided.pixelSize, 8);
     EXPECT_TRUE(elided.text.contains(QChar(0x2026)));
     EXPECT_TRUE(elided.text.endsWith(QStringLiteral("END"))); // the middle goes, both ends stay
-    EXPECT_EQ(chipIdealWidth(QString(200, QLatin1Char('x')), triggerChipBounds(138)), 138);
-    EXPECT_EQ(chipIdealWidth(QString(), scopeChipBounds), 62);
 }
 
 TEST(WorkspaceRowsTest, RowLayoutAtItsWidths)
 {
     for (const qreal width : {480.0, 620.0, 760.0, 1100.0}) {
         SCOPED_TRACE(width);
-        const ShortcutRowLayout l = shortcutRowLayout(width, 300, triggerChipBounds(118), 300, 300);
+        const ShortcutRowLayout l = shortcutRowLayout(width, triggerChipBounds(118));
         EXPECT_EQ(l.handle.size(), QSizeF(22, 40));
         EXPECT_EQ(l.tile.size(), QSizeF(44, 44));
         EXPECT_EQ(l.menu.size(), QSizeF(28, 28));
@@ -157,11 +155,11 @@ TEST(WorkspaceRowsTest, RowLayoutAtItsWidths)
         EXPECT_LT(l.scopeChip.right(), l.actionChip.left());
     }
     // A wide row gives the chips their maximums and widens the identity block.
-    const ShortcutRowLayout wide = shortcutRowLayout(1100, 300, triggerChipBounds(174), 300, 300);
+    const ShortcutRowLayout wide = shortcutRowLayout(1100, triggerChipBounds(174));
     EXPECT_EQ(wide.triggerChip.width(), 174);
     EXPECT_EQ(wide.actionChip.width(), 178);
     EXPECT_EQ(wide.title.right() - wide.tile.left(), 240);
-    const ShortcutRowLayout l = shortcutRowLayout(700, 80, triggerChipBounds(118), 80, 80);
+    const ShortcutRowLayout l = shortcutRowLayout(700, triggerChipBounds(118));
     EXPECT_EQ(shortcutRowZone(l, l.switchFace.center()), RowZone::switchFace);
     EXPECT_EQ(shortcutRowZone(l, l.menu.center()), RowZone::menu);
     EXPECT_EQ(shortcutRowZone(l, l.handle.center()), RowZone::handle);

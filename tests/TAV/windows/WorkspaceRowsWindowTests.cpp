@@ -36,6 +36,36 @@ protected:
     }
 };
 
+TEST_F(WorkspaceRowsWindowTest, ChipsOfOneKindHaveOneWidthWhateverTheirTexts)
+{
+    const auto shortcut = [](qint64 key, ShortcutModifiers modifiers, qint64 actionKey, const QString& name) {
+        return makeBinding(ShortcutTrigger::keyboard({key}, modifiers), ShortcutAction::keyboard(actionKey, modifiers), name);
+    };
+    const QList<ShortcutBinding> rows = {
+        shortcut(40, ShortcutModifiers::command, 11, QStringLiteral("Short")),
+        shortcut(1, ShortcutModifiers::control | ShortcutModifiers::option | ShortcutModifiers::shift
+                | ShortcutModifiers::command, 2, QStringLiteral("A much longer name than the others have")),
+        shortcut(122, {}, 36, QStringLiteral("F1")),
+    };
+    shown({}, rows);
+    for (const int width : {1180, 820}) {
+        window->resize(width, 800);
+        QCoreApplication::processEvents();
+        SCOPED_TRACE(width);
+        const auto layoutOf = [&](int row) {
+            return WorkspaceListView::shortcutLayout(list().listModel().row(row), list().viewport()->width());
+        };
+        const ShortcutRowLayout first = layoutOf(0);
+        for (int row = 1; row < list().listModel().rowCount(); ++row) {
+            const ShortcutRowLayout other = layoutOf(row);
+            EXPECT_EQ(other.triggerChip, first.triggerChip) << "row " << row;
+            EXPECT_EQ(other.scopeChip, first.scopeChip) << "row " << row;
+            EXPECT_EQ(other.actionChip, first.actionChip) << "row " << row;
+            EXPECT_EQ(other.firstArrow, first.firstArrow) << "the arrows zigzag";
+        }
+    }
+}
+
 TEST_F(WorkspaceRowsWindowTest, TheCapsuleUnderTheLastRowHasRoomBelowItsCard)
 {
     shown({}, {keyShortcut(1, QStringLiteral("One")), keyShortcut(2, QStringLiteral("Two"))});
