@@ -9,6 +9,7 @@
 #include "TAV/engine/SystemVolumeController.h"
 #include "TAV/shell/HelpPanel.h"
 #include "TAV/shell/SingleInstance.h"
+#include "TAV/storage/DataFiles.h"
 #include "TAV/windows/AlertDialog.h"
 #include "TAV/windows/ApplicationMetadataCache.h"
 #include "TAV/windows/ContentView.h"
@@ -223,8 +224,12 @@ int TavimoApp::main(int argc, char** argv)
     std::unique_ptr<SingleInstance> instance;
     if (const auto socketPath = SingleInstance::defaultSocketPath()) {
         instance = std::make_unique<SingleInstance>(*socketPath);
-        if (instance->start() == SingleInstance::StartResult::alreadyRunning)
+        const SingleInstance::StartResult started = instance->start();
+        if (started == SingleInstance::StartResult::alreadyRunning)
             return 0;
+        // Holding the lock, no other TAV can be halfway through a save.
+        if (started == SingleInstance::StartResult::listening)
+            removeStaleTemporaryFiles();
     }
 
     platform::LinuxDesktop desktop;

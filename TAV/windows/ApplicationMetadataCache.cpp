@@ -1,7 +1,7 @@
 #include "TAV/windows/ApplicationMetadataCache.h"
 
 #include "TAV/model/Identifiers.h"
-#include "platform/RegularFileReader.h"
+#include "platform/FileAccess.h"
 #include "platform/Scheduler.h"
 
 #include <QFileInfo>
@@ -33,7 +33,7 @@ QByteArray iconFileBytes(const QString& path)
 {
     if (!QFileInfo(path).isAbsolute())
         return {};
-    return platform::readRegularFile(path, ApplicationMetadataCache::maximumIconFileSize).value_or(QByteArray());
+    return platform::readFile(path, ApplicationMetadataCache::maximumIconFileSize).bytes().value_or(QByteArray());
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "platform/linux/DesktopEntries.h"
 
-#include "platform/RegularFileReader.h"
+#include "platform/FileAccess.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -246,7 +246,7 @@ QHash<QString, QString> DesktopEntries::entryPaths() const
 
 std::optional<DesktopEntry> DesktopEntries::read(const QString& id, const QString& path) const
 {
-    const std::optional<QByteArray> bytes = readRegularFile(path, maximumEntrySize);
+    const std::optional<QByteArray> bytes = readFile(path, maximumEntrySize).bytes();
     if (!bytes)
         return std::nullopt;
     return parse(*bytes, id, path, m_locale);
