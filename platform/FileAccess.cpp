@@ -131,8 +131,8 @@ FileRead readFile(const QString& path, qint64 maximumSize)
     const int fd = openRetrying(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         const int code = errno;
-        return failure(code == ENOENT || code == ENOTDIR ? FileRead::Status::notFound : FileRead::Status::failed,
-            code);
+        return failure(
+            code == ENOENT || code == ENOTDIR ? FileRead::Status::notFound : FileRead::Status::failed, code);
     }
     FileRead read = readFile(fd, maximumSize);
     ::close(fd);

@@ -36,6 +36,13 @@ inline size_t qHash(PersistenceLoadState state, size_t seed = 0) noexcept
     return ::qHash(int(state), seed);
 }
 
+/// Nothing usable came of the load: the collection is absent and its file must not be replaced.
+inline bool isUnusable(PersistenceLoadState state)
+{
+    return state == PersistenceLoadState::unrecoverableCorruption
+        || state == PersistenceLoadState::readFailure;
+}
+
 /// What a load gives the store: the collection (absent exactly for unrecoverableCorruption and
 /// readFailure), the sentence to show, and where damaged bytes were kept during this load.
 template <typename T> struct PersistenceLoadResult {

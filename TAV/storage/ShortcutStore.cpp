@@ -361,7 +361,8 @@ bool haveSameStoredForm(const ShortcutBinding& a, const ShortcutBinding& b)
     const QList<ShortcutApplication>& left = a.applicationScope.applications;
     const QList<ShortcutApplication>& right = b.applicationScope.applications;
     for (qsizetype i = 0; i < left.size(); ++i) {
-        if (left[i].bundleIdentifier != right[i].bundleIdentifier || left[i].displayName != right[i].displayName)
+        if (left[i].bundleIdentifier != right[i].bundleIdentifier
+            || left[i].displayName != right[i].displayName)
             return false;
     }
     return true;
@@ -470,7 +471,8 @@ ShortcutStore::ShortcutStore(SecurePersistenceFile persistenceFile)
     , m_codec{encode,
           [readings = m_readings](const QByteArray& bytes) { return readings->decodeAndRepair(bytes); },
           validateForPersistence,
-          [proven = m_proven](const QList<ShortcutBinding>& bindings) { return proven->encodeProven(bindings); }}
+          [proven = m_proven](
+              const QList<ShortcutBinding>& bindings) { return proven->encodeProven(bindings); }}
 {
 }
 

@@ -1,7 +1,7 @@
 #include "platform/linux/XdgAutostartLoginItemService.h"
 
-#include "platform/linux/DesktopEntries.h"
 #include "platform/FileAccess.h"
+#include "platform/linux/DesktopEntries.h"
 
 #include <QCoreApplication>
 #include <QDir>

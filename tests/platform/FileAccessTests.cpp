@@ -28,7 +28,8 @@ QString fileOf(const QTemporaryDir& directory, const QString& name, const QByteA
 
 QStringList namesIn(const QTemporaryDir& directory)
 {
-    return QDir(directory.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    return QDir(directory.path())
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
 } // namespace
@@ -55,8 +56,8 @@ TEST(FileAccess, ReadsRegularFilesUpToTheLimitAndSaysWhyNotOtherwise)
         qsizetype size;
     } cases[] = {
         {"empty", fileOf(directory, QStringLiteral("empty"), {}), Status::data, 0},
-        {"one below the limit", fileOf(directory, QStringLiteral("below"), QByteArray(limit - 1, 'x')), Status::data,
-            limit - 1},
+        {"one below the limit", fileOf(directory, QStringLiteral("below"), QByteArray(limit - 1, 'x')),
+            Status::data, limit - 1},
         {"at the limit", atLimit, Status::data, limit},
         {"one past the limit", fileOf(directory, QStringLiteral("past"), QByteArray(limit + 1, 'x')),
             Status::tooLarge, 0},
@@ -134,5 +135,6 @@ TEST(FileAccess, KnowsItsOwnTemporaryNamesOnly)
         {QStringLiteral(".other.json.") + name.mid(16), false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(isTemporaryFileName(c.name, QStringLiteral("shortcuts.json")), c.ours) << qPrintable(c.name);
+        EXPECT_EQ(isTemporaryFileName(c.name, QStringLiteral("shortcuts.json")), c.ours)
+            << qPrintable(c.name);
 }

@@ -908,16 +908,18 @@ TEST(ProvenShortcutElements, RandomEditsWriteTheBytesOfAFreshEncodeAndNoEntryOut
 
         const QByteArray bytes = proven.encodeProven(list);
         ASSERT_EQ(bytes, ShortcutStore::encode(list));
-        if (round % 8 == 0)
+        if (round % 8 == 0) {
             ASSERT_EQ(ProvenShortcutElements().encodeProven(list), bytes);
+        }
         ASSERT_EQ(proven.provenCount(), list.size());
         for (const ShortcutBinding& b : list) {
             removed.remove(b.id);
             const std::optional<ShortcutBinding> entry = proven.provenShortcut(b.id);
             ASSERT_TRUE(entry.has_value());
             ASSERT_EQ(*entry, b);
-            if (touched.contains(b.id))
+            if (touched.contains(b.id)) {
                 ASSERT_EQ(storedFormOf(*entry), storedFormOf(b));
+            }
         }
         touched.clear();
         for (const QUuid& id : removed)
