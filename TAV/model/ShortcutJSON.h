@@ -93,7 +93,6 @@ ShortcutJSONResult<ShortcutApplicationScope> decodeShortcutApplicationScope(cons
 /// Strict; both texts are stored trimmed.
 ShortcutJSONResult<ShortcutApplication> decodeShortcutApplication(const QJsonValue& value);
 
-
 /// Whether a raw stored "applicationScope" value (undefined when the key is absent) is anything
 /// but the current, well-formed form, so that the file is rewritten.
 bool applicationScopeStoredValueNeedsMigration(const QJsonValue& storedScope);
