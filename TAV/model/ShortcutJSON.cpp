@@ -617,6 +617,25 @@ bool applicationScopeStoredValueNeedsMigration(const QJsonValue& storedScope)
         || !decodeShortcutApplicationScope(storedScope).hasValue();
 }
 
+bool storedScopeNeedsMigration(const QJsonObject& element, const ShortcutApplicationScope* decoded)
+{
+    const QJsonValue scope = element.value(Key::applicationScope);
+    // A "specificApplications" list is in the current form exactly when the element decoder could
+    // read it (a list it cannot read leaves all applications), so it is not read a second time.
+    if (decoded && scope.isObject()
+        && scope.toObject().value(Key::kind).toString() == ScopeKind::specificApplications)
+        return decoded->isAll();
+    return applicationScopeStoredValueNeedsMigration(scope);
+}
+
+bool storedFolderIDNeedsMigration(const QJsonObject& element)
+{
+    const QJsonValue folder = element.value(Key::folderID);
+    if (folder.isNull())
+        return false;
+    return !folder.isString() || !parseUuid(folder.toString());
+}
+
 ShortcutJSONResult<ShortcutBinding> decodeShortcutBinding(const QJsonValue& value, JSONDateForm dateForm)
 {
     if (!value.isObject())

@@ -96,6 +96,12 @@ ShortcutJSONResult<ShortcutApplication> decodeShortcutApplication(const QJsonVal
 /// Whether a raw stored "applicationScope" value (undefined when the key is absent) is anything
 /// but the current, well-formed form, so that the file is rewritten.
 bool applicationScopeStoredValueNeedsMigration(const QJsonValue& storedScope);
+/// Whether a stored shortcut element keeps its application scope in an older or damaged form.
+/// `decoded`, when given, is the scope decodeShortcutBinding read from the element; it answers
+/// for a "specificApplications" list without reading the list again.
+bool storedScopeNeedsMigration(const QJsonObject& element, const ShortcutApplicationScope* decoded = nullptr);
+/// Whether a stored shortcut element lacks a well-formed "folderID" (a UUID text or null).
+bool storedFolderIDNeedsMigration(const QJsonObject& element);
 
 /// The readable elements of a stored shortcut array; an element that is not an object is skipped.
 struct LossyShortcutBindingArray {

@@ -18,10 +18,6 @@ namespace tav {
 namespace {
 
 const QString kFileName = QStringLiteral("shortcuts.json");
-const QString kApplicationScopeKey = QStringLiteral("applicationScope");
-const QString kFolderIDKey = QStringLiteral("folderID");
-const QString kKindKey = QStringLiteral("kind");
-const QString kSpecificApplicationsKind = QStringLiteral("specificApplications");
 
 namespace Note {
 const QString malformed = QStringLiteral("One or more malformed shortcuts were isolated.");
@@ -100,8 +96,7 @@ QJsonArray parseStoredArray(const QByteArray& bytes)
 bool anyStoredScopeNeedsMigration(const QJsonArray& elements)
 {
     for (const QJsonValue& element : elements) {
-        if (element.isObject()
-            && applicationScopeStoredValueNeedsMigration(element.toObject().value(kApplicationScopeKey)))
+        if (element.isObject() && storedScopeNeedsMigration(element.toObject()))
             return true;
     }
     return false;
@@ -110,7 +105,7 @@ bool anyStoredScopeNeedsMigration(const QJsonArray& elements)
 bool anyStoredFolderIDNeedsMigration(const QJsonArray& elements)
 {
     for (const QJsonValue& element : elements) {
-        if (element.isObject() && ShortcutStore::storedFolderIDNeedsMigration(element.toObject()))
+        if (element.isObject() && storedFolderIDNeedsMigration(element.toObject()))
             return true;
     }
     return false;
@@ -135,14 +130,8 @@ ElementReading readElement(const QJsonObject& element)
 {
     ElementReading reading;
     reading.binding = std::move(decodeShortcutBinding(element, JSONDateForm::referenceSeconds).value());
-    // A "specificApplications" list is in the current form exactly when the element decoder could
-    // read it (a list it cannot read leaves all applications), so it is not read a second time.
-    const QJsonValue scope = element.value(kApplicationScopeKey);
-    if (scope.isObject() && scope.toObject().value(kKindKey).toString() == kSpecificApplicationsKind)
-        reading.scopeNeedsMigration = reading.binding.applicationScope.isAll();
-    else
-        reading.scopeNeedsMigration = applicationScopeStoredValueNeedsMigration(scope);
-    reading.folderIDNeedsMigration = ShortcutStore::storedFolderIDNeedsMigration(element);
+    reading.scopeNeedsMigration = storedScopeNeedsMigration(element, &reading.binding.applicationScope);
+    reading.folderIDNeedsMigration = storedFolderIDNeedsMigration(element);
     return reading;
 }
 
@@ -538,10 +527,7 @@ bool ShortcutStore::storedFolderIDsNeedMigration(const QByteArray& bytes)
 
 bool ShortcutStore::storedFolderIDNeedsMigration(const QJsonObject& element)
 {
-    const QJsonValue folder = element.value(kFolderIDKey);
-    if (folder.isNull())
-        return false;
-    return !folder.isString() || !parseUuid(folder.toString());
+    return tav::storedFolderIDNeedsMigration(element);
 }
 
 QStringList ShortcutStore::uniqueNotices(QStringList notes)

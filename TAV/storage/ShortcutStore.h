@@ -78,6 +78,7 @@ public:
     /// Whether any stored element lacks a well-formed "folderID" (a UUID text or null).
     /// Throws when the bytes are not JSON or not an array.
     static bool storedFolderIDsNeedMigration(const QByteArray& bytes);
+    /// The element's answer of the JSON form's storedFolderIDNeedsMigration.
     static bool storedFolderIDNeedsMigration(const QJsonObject& element);
     /// The notes with every repeated text removed, first occurrences kept in place.
     static QStringList uniqueNotices(QStringList notes);
