@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 
 using namespace tav;
@@ -160,6 +161,44 @@ void BM_Save(benchmark::State& state)
     setBytes(state);
 }
 BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
+
+/// The save against its baseline in the same iterations, so that a busy machine weighs on both:
+/// each iteration times one save, then the raw parse of the file and its two durable writes.
+/// "ratio" is the save's time over the baseline's.
+void BM_SaveAgainstBaseline(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    const ShortcutStore store;
+    const SecurePersistenceFile& file = store.persistenceFile();
+    QList<ShortcutBinding> edited = shortcuts2000();
+    edited.first().name += QStringLiteral(" (edited)");
+    const QList<ShortcutBinding>* lists[] = {&shortcuts2000(), &edited};
+    store.save(*lists[0]);
+    const QString baselineURL = file.fileURL() + QStringLiteral(".baseline");
+    int next = 1;
+    Clock::duration save {};
+    Clock::duration baseline {};
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        store.save(*lists[next]);
+        const Clock::time_point saved = Clock::now();
+        QJsonDocument document = QJsonDocument::fromJson(file2000());
+        benchmark::DoNotOptimize(document);
+        SecurePersistenceFile::atomicWrite(file2000(), baselineURL + QStringLiteral(".backup"));
+        SecurePersistenceFile::atomicWrite(file2000(), baselineURL);
+        baseline += Clock::now() - saved;
+        save += saved - start;
+        next = 1 - next;
+    }
+    const auto ms = [&](Clock::duration d) {
+        return std::chrono::duration<double, std::milli>(d).count() / double(state.iterations());
+    };
+    state.counters["save_ms"] = ms(save);
+    state.counters["baseline_ms"] = ms(baseline);
+    state.counters["ratio"] = ms(save) / ms(baseline);
+    setBytes(state);
+}
+BENCHMARK(BM_SaveAgainstBaseline)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

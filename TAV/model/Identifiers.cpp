@@ -1,7 +1,11 @@
 #include "TAV/model/Identifiers.h"
 
 #include <QDateTime>
+#include <QHashFunctions>
 #include <QTextBoundaryFinder>
+#include <QVarLengthArray>
+
+#include <algorithm>
 
 namespace tav {
 
@@ -35,6 +39,54 @@ std::optional<QUuid> parseUuid(QStringView text)
 QString bundleIdentifierKey(const QString& bundleIdentifier)
 {
     return bundleIdentifier.toLower();
+}
+
+namespace {
+
+char16_t asciiLower(char16_t c)
+{
+    return (c >= u'A' && c <= u'Z') ? char16_t(c + (u'a' - u'A')) : c;
+}
+
+} // namespace
+
+bool hasBundleIdentifierKey(const QString& identifier, const QString& key)
+{
+    const bool ascii
+        = std::all_of(identifier.begin(), identifier.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (!ascii)
+        return bundleIdentifierKey(identifier) == key;
+    if (identifier.size() != key.size())
+        return false;
+    for (qsizetype i = 0; i < identifier.size(); ++i)
+        if (asciiLower(identifier[i].unicode()) != key[i].unicode())
+            return false;
+    return true;
+}
+
+std::optional<size_t> asciiBundleIdentifierKeyHash(QStringView identifier)
+{
+    QVarLengthArray<char16_t, 128> lowered(identifier.size());
+    char16_t seen = 0;
+    for (qsizetype i = 0; i < identifier.size(); ++i) {
+        const char16_t c = identifier[i].unicode();
+        seen |= c;
+        lowered[i] = asciiLower(c);
+    }
+    if (seen >= 0x80)
+        return std::nullopt;
+    return qHash(QStringView(lowered.data(), lowered.size()));
+}
+
+bool asciiBundleIdentifiersShareKey(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (asciiLower(a[i].unicode()) != asciiLower(b[i].unicode()))
+            return false;
+    }
+    return true;
 }
 
 qsizetype userPerceivedLength(const QString& text)

@@ -22,6 +22,14 @@ std::optional<QUuid> parseUuid(QStringView text);
 
 /// The one key under which bundle identifiers are compared, hashed and matched.
 QString bundleIdentifierKey(const QString& bundleIdentifier);
+/// bundleIdentifierKey(identifier) == key, without the lower-cased copy when the identifier is
+/// ASCII (a matched input checks every application of a scope).
+bool hasBundleIdentifierKey(const QString& identifier, const QString& key);
+/// The hash of an ASCII identifier's key, lowering letters in place; absent when the text is not
+/// ASCII. For ASCII text, lowering letters is exactly the key's rule.
+std::optional<size_t> asciiBundleIdentifierKeyHash(QStringView identifier);
+/// Whether two ASCII identifiers have the same key.
+bool asciiBundleIdentifiersShareKey(QStringView a, QStringView b);
 
 /// Number of user-perceived characters (extended grapheme clusters).
 qsizetype userPerceivedLength(const QString& text);

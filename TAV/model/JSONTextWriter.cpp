@@ -1,5 +1,7 @@
 #include "TAV/model/JSONTextWriter.h"
 
+#include <QJsonDocument>
+#include <QJsonParseError>
 #include <QLocale>
 
 #include <algorithm>
@@ -235,6 +237,39 @@ QByteArray JSONTextWriter::take()
     m_out.truncate(m_size);
     m_size = 0;
     return std::exchange(m_out, {});
+}
+
+// MARK: Whole texts
+
+JSONReadError::JSONReadError(const QString& description)
+    : m_what(description.toUtf8())
+{
+}
+
+QJsonValue parseJSON(const QByteArray& bytes)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError)
+        throw JSONReadError(QStringLiteral("The saved data is not valid JSON (%1 at byte %2).")
+                                .arg(error.errorString())
+                                .arg(error.offset));
+    if (document.isArray())
+        return document.array();
+    if (document.isObject())
+        return document.object();
+    return QJsonValue(QJsonValue::Null);
+}
+
+QByteArray formattedJSON(const QJsonArray& array)
+{
+    // QJsonObject keeps its keys sorted, so every object is written in key order.
+    return QJsonDocument(array).toJson(QJsonDocument::Indented);
+}
+
+QByteArray formattedJSON(const QJsonObject& object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Indented);
 }
 
 } // namespace tav

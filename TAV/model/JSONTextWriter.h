@@ -1,11 +1,16 @@
 #pragma once
 // Writes indented JSON text straight from records, in the layout of
 // QJsonDocument::toJson(Indented), without building a QJsonDocument first: data
-// files of several megabytes are written on every edit.
+// files of several megabytes are written on every edit. Beside it, the reading
+// of a whole JSON text and the formatting of a built one.
 
 #include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QString>
 
+#include <exception>
 #include <vector>
 
 namespace tav {
@@ -63,5 +68,24 @@ private:
     std::vector<Level> m_levels;
     bool m_afterKey = false;
 };
+
+// MARK: Whole texts
+
+/// Bytes that are not JSON, or JSON of the wrong shape for the file that held it.
+class JSONReadError : public std::exception {
+public:
+    explicit JSONReadError(const QString& description);
+    QString description() const { return QString::fromUtf8(m_what); }
+    const char* what() const noexcept override { return m_what.constData(); }
+
+private:
+    QByteArray m_what;
+};
+
+/// The top-level value of a JSON text; throws JSONReadError when the bytes are not JSON.
+QJsonValue parseJSON(const QByteArray& bytes);
+/// Pretty-printed, keys sorted.
+QByteArray formattedJSON(const QJsonArray& array);
+QByteArray formattedJSON(const QJsonObject& object);
 
 } // namespace tav

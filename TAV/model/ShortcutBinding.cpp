@@ -247,64 +247,14 @@ std::optional<ShortcutApplication> ShortcutApplication::make(
     return app;
 }
 
-namespace {
-
-char16_t asciiLower(char16_t c)
-{
-    return (c >= u'A' && c <= u'Z') ? char16_t(c + (u'a' - u'A')) : c;
-}
-
-// bundleIdentifierKey(identifier) == key, without the lower-cased copy when the identifier is ASCII
-// (a matched input checks every application of a scope).
-bool hasKey(const QString& identifier, const QString& key)
-{
-    const bool ascii
-        = std::all_of(identifier.begin(), identifier.end(), [](QChar c) { return c.unicode() < 0x80; });
-    if (!ascii)
-        return bundleIdentifierKey(identifier) == key;
-    if (identifier.size() != key.size())
-        return false;
-    for (qsizetype i = 0; i < identifier.size(); ++i)
-        if (asciiLower(identifier[i].unicode()) != key[i].unicode())
-            return false;
-    return true;
-}
-
-} // namespace
-
 bool ShortcutApplicationScope::containsKey(const QString& bundleKey) const
 {
-    return std::any_of(applications.begin(), applications.end(),
-        [&](const ShortcutApplication& app) { return hasKey(app.bundleIdentifier, bundleKey); });
+    return std::any_of(applications.begin(), applications.end(), [&](const ShortcutApplication& app) {
+        return hasBundleIdentifierKey(app.bundleIdentifier, bundleKey);
+    });
 }
 
 namespace {
-
-/// The hash of the ASCII-lowered text; absent when the text is not ASCII.
-std::optional<size_t> asciiLowerHash(QStringView text)
-{
-    QVarLengthArray<char16_t, 128> lowered(text.size());
-    char16_t seen = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        seen |= c;
-        lowered[i] = asciiLower(c);
-    }
-    if (seen >= 0x80)
-        return std::nullopt;
-    return qHash(QStringView(lowered.data(), lowered.size()));
-}
-
-bool asciiEqualIgnoringCase(QStringView a, QStringView b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (asciiLower(a[i].unicode()) != asciiLower(b[i].unicode()))
-            return false;
-    }
-    return true;
-}
 
 /// Whether two applications share a bundle identifier. Every scope check runs this, so ASCII
 /// identifiers (all real ones) are compared by lowering letters in place instead of building
@@ -315,7 +265,7 @@ bool hasRepeatedBundleIdentifier(const QList<ShortcutApplication>& applications)
     ids.reserve(applications.size());
     bool ascii = true;
     for (const ShortcutApplication& app : applications) {
-        const std::optional<size_t> hash = asciiLowerHash(app.bundleIdentifier);
+        const std::optional<size_t> hash = asciiBundleIdentifierKeyHash(app.bundleIdentifier);
         if (!hash) {
             ascii = false;
             break;
@@ -326,7 +276,7 @@ bool hasRepeatedBundleIdentifier(const QList<ShortcutApplication>& applications)
         std::sort(ids.begin(), ids.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         for (qsizetype i = 0; i < ids.size(); ++i) {
             for (qsizetype j = i + 1; j < ids.size() && ids[j].first == ids[i].first; ++j) {
-                if (asciiEqualIgnoringCase(ids[i].second, ids[j].second))
+                if (asciiBundleIdentifiersShareKey(ids[i].second, ids[j].second))
                     return true;
             }
         }

@@ -158,48 +158,6 @@ QString kindText(const QString& known, bool isUnsupported, const std::optional<Q
     return kept.value_or(kUnsupported);
 }
 
-/// Days since 1 January 1970 of a day in the proleptic Gregorian calendar.
-constexpr qint64 daysFromCivil(qint64 y, qint64 m, qint64 d)
-{
-    y -= m <= 2 ? 1 : 0;
-    const qint64 era = (y >= 0 ? y : y - 399) / 400;
-    const qint64 yoe = y - era * 400;
-    const qint64 doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const qint64 doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-struct CivilDate {
-    qint64 year, month, day;
-};
-
-CivilDate civilFromDays(qint64 z)
-{
-    z += 719468;
-    const qint64 era = (z >= 0 ? z : z - 146096) / 146097;
-    const qint64 doe = z - era * 146097;
-    const qint64 yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const qint64 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const qint64 mp = (5 * doy + 2) / 153;
-    const qint64 d = doy - (153 * mp + 2) / 5 + 1;
-    const qint64 m = mp + (mp < 10 ? 3 : -9);
-    return {yoe + era * 400 + (m <= 2 ? 1 : 0), m, d};
-}
-
-int daysInMonth(qint64 year, qint64 month)
-{
-    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == 2 && leap ? 29 : days[month - 1];
-}
-
-constexpr qint64 kSecondsPerDay = 86400;
-constexpr qint64 kReferenceUnixOffset = qint64(referenceDateUnixOffset);
-// The years an ISO-8601 text with four year digits can name.
-constexpr double kEarliestIsoDate = double(daysFromCivil(0, 1, 1) * kSecondsPerDay - kReferenceUnixOffset);
-constexpr double kLatestIsoDate
-    = double(daysFromCivil(9999, 12, 31) * kSecondsPerDay + 86399 - kReferenceUnixOffset);
-
 } // namespace
 
 QString description(ShortcutJSONError error)
@@ -659,13 +617,23 @@ bool applicationScopeStoredValueNeedsMigration(const QJsonValue& storedScope)
         || !decodeShortcutApplicationScope(storedScope).hasValue();
 }
 
-std::optional<ReferenceDate> decodeDate(const QJsonValue& value, JSONDateForm dateForm)
+bool storedScopeNeedsMigration(const QJsonObject& element, const ShortcutApplicationScope* decoded)
 {
-    if (dateForm == JSONDateForm::iso8601)
-        return value.isString() ? parseIso8601(value.toString()) : std::nullopt;
-    if (!value.isDouble() || !std::isfinite(value.toDouble()))
-        return std::nullopt;
-    return value.toDouble();
+    const QJsonValue scope = element.value(Key::applicationScope);
+    // A "specificApplications" list is in the current form exactly when the element decoder could
+    // read it (a list it cannot read leaves all applications), so it is not read a second time.
+    if (decoded && scope.isObject()
+        && scope.toObject().value(Key::kind).toString() == ScopeKind::specificApplications)
+        return decoded->isAll();
+    return applicationScopeStoredValueNeedsMigration(scope);
+}
+
+bool storedFolderIDNeedsMigration(const QJsonObject& element)
+{
+    const QJsonValue folder = element.value(Key::folderID);
+    if (folder.isNull())
+        return false;
+    return !folder.isString() || !parseUuid(folder.toString());
 }
 
 ShortcutJSONResult<ShortcutBinding> decodeShortcutBinding(const QJsonValue& value, JSONDateForm dateForm)
@@ -690,8 +658,8 @@ ShortcutJSONResult<ShortcutBinding> decodeShortcutBinding(const QJsonValue& valu
     };
     ShortcutBinding b;
 
-    // 1-3: identity, name and trigger only note attention; it turns into repair and
-    // unsafe with the interpretation below.
+    // id, name, trigger: damage only notes attention; it turns into repair and unsafe with the
+    // interpretation below.
     const std::optional<QUuid> parsedId = decodeUuid(o.value(Key::id));
     if (parsedId) {
         b.id = *parsedId;
@@ -716,7 +684,7 @@ ShortcutJSONResult<ShortcutBinding> decodeShortcutBinding(const QJsonValue& valu
         attention = true;
     }
 
-    // 4
+    // triggerInterpretation
     const QJsonValue interpretation = o.value(Key::triggerInterpretation);
     if (interpretation.isUndefined()) {
         b.triggerInterpretation = ShortcutTriggerInterpretation::literal();
@@ -732,7 +700,7 @@ ShortcutJSONResult<ShortcutBinding> decodeShortcutBinding(const QJsonValue& valu
         damagedUnsafe();
     }
 
-    // 5
+    // activationMode
     const QJsonValue mode = o.value(Key::activationMode);
     b.activationMode = ShortcutActivationMode::normalPress;
     if (mode.isUndefined()) {
@@ -744,7 +712,7 @@ ShortcutJSONResult<ShortcutBinding> decodeShortcutBinding(const QJsonValue& valu
         damagedUnsafe();
     }
 
-    // 6
+    // holdDuration
     const QJsonValue hold = o.value(Key::holdDuration);
     b.holdDuration = 1.0;
     if (hold.isUndefined()) {
@@ -758,7 +726,7 @@ ShortcutJSONResult<ShortcutBinding> decodeShortcutBinding(const QJsonValue& valu
             damaged();
     }
 
-    // 7: a hold the trigger cannot do. With § as Hyper the store's normalisation drops the
+    // A hold the trigger cannot do. With § as Hyper the store's normalisation drops the
     // hold anyway, so only the rewrite is needed.
     if (b.activationMode == ShortcutActivationMode::holdToTrigger
         && !b.trigger.supportsHoldActivation(b.triggerInterpretation)) {
@@ -770,7 +738,7 @@ ShortcutJSONResult<ShortcutBinding> decodeShortcutBinding(const QJsonValue& valu
         }
     }
 
-    // 8
+    // applicationScope
     const QJsonValue scope = o.value(Key::applicationScope);
     if (isAbsentOrNull(scope)) {
         repair = true;
@@ -780,7 +748,7 @@ ShortcutJSONResult<ShortcutBinding> decodeShortcutBinding(const QJsonValue& valu
         damagedUnsafe();
     }
 
-    // 9
+    // action
     if (ShortcutJSONResult<ShortcutAction> action = decodeShortcutAction(o.value(Key::action))) {
         b.action = action.value();
     } else {
@@ -789,7 +757,7 @@ ShortcutJSONResult<ShortcutBinding> decodeShortcutBinding(const QJsonValue& valu
         damagedUnsafe();
     }
 
-    // 10
+    // isEnabled
     const QJsonValue enabled = o.value(Key::isEnabled);
     bool storedEnabled = false;
     if (isAbsentOrNull(enabled))
@@ -799,7 +767,7 @@ ShortcutJSONResult<ShortcutBinding> decodeShortcutBinding(const QJsonValue& valu
     else
         damagedUnsafe();
 
-    // 11: null is the root list; a missing key is an older form.
+    // folderID: null is the root list; a missing key is an older form.
     const QJsonValue folder = o.value(Key::folderID);
     if (folder.isUndefined()) {
         repair = true;
@@ -809,7 +777,7 @@ ShortcutJSONResult<ShortcutBinding> decodeShortcutBinding(const QJsonValue& valu
             damaged();
     }
 
-    // 12
+    // createdAt
     const QJsonValue created = o.value(Key::createdAt);
     if (isAbsentOrNull(created)) {
         b.createdAt = referenceDateNow();
@@ -952,115 +920,12 @@ ShortcutJSONResult<LossyShortcutFolderArray> LossyShortcutFolderArray::decode(
 
 // MARK: Whole texts
 
-JSONReadError::JSONReadError(const QString& description)
-    : m_what(description.toUtf8())
-{
-}
-
-QJsonValue parseJSON(const QByteArray& bytes)
-{
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError)
-        throw JSONReadError(QStringLiteral("The saved data is not valid JSON (%1 at byte %2).")
-                                .arg(error.errorString())
-                                .arg(error.offset));
-    if (document.isArray())
-        return document.array();
-    if (document.isObject())
-        return document.object();
-    return QJsonValue(QJsonValue::Null);
-}
-
 QJsonArray parseJSONArray(const QByteArray& bytes)
 {
     const QJsonValue value = parseJSON(bytes);
     if (!value.isArray())
         throw JSONReadError(description(ShortcutJSONError::notAnArray));
     return value.toArray();
-}
-
-QByteArray formattedJSON(const QJsonArray& array)
-{
-    // QJsonObject keeps its keys sorted, so every object is written in key order.
-    return QJsonDocument(array).toJson(QJsonDocument::Indented);
-}
-
-QByteArray formattedJSON(const QJsonObject& object)
-{
-    return QJsonDocument(object).toJson(QJsonDocument::Indented);
-}
-
-// MARK: ISO-8601 dates
-
-QString iso8601String(ReferenceDate date)
-{
-    if (!std::isfinite(date))
-        date = 0;
-    const qint64 whole = qint64(std::floor(std::clamp(date, kEarliestIsoDate, kLatestIsoDate)));
-    const qint64 unix = whole + kReferenceUnixOffset;
-    // Floor division, so that times before 1970 fall on the day they belong to.
-    qint64 days = unix / kSecondsPerDay;
-    qint64 secondOfDay = unix % kSecondsPerDay;
-    if (secondOfDay < 0) {
-        secondOfDay += kSecondsPerDay;
-        --days;
-    }
-    const CivilDate d = civilFromDays(days);
-    return QStringLiteral("%1-%2-%3T%4:%5:%6Z")
-        .arg(d.year, 4, 10, QLatin1Char('0'))
-        .arg(d.month, 2, 10, QLatin1Char('0'))
-        .arg(d.day, 2, 10, QLatin1Char('0'))
-        .arg(secondOfDay / 3600, 2, 10, QLatin1Char('0'))
-        .arg(secondOfDay / 60 % 60, 2, 10, QLatin1Char('0'))
-        .arg(secondOfDay % 60, 2, 10, QLatin1Char('0'));
-}
-
-std::optional<ReferenceDate> parseIso8601(QStringView text)
-{
-    // QDateTime's ISO reader also takes fractions, bare dates and missing zones; stored
-    // dates have exactly one form.
-    if (text.size() != 20 && text.size() != 25)
-        return std::nullopt;
-    auto number = [&](qsizetype at, qsizetype digits) -> std::optional<qint64> {
-        qint64 n = 0;
-        for (qsizetype i = at; i < at + digits; ++i) {
-            const char16_t c = text[i].unicode();
-            if (c < u'0' || c > u'9')
-                return std::nullopt;
-            n = n * 10 + (c - u'0');
-        }
-        return n;
-    };
-    auto at = [&](qsizetype i, char16_t c) { return text[i].unicode() == c; };
-    if (!at(4, u'-') || !at(7, u'-') || !at(10, u'T') || !at(13, u':') || !at(16, u':'))
-        return std::nullopt;
-    const auto year = number(0, 4), month = number(5, 2), day = number(8, 2);
-    const auto hour = number(11, 2), minute = number(14, 2), second = number(17, 2);
-    if (!year || !month || !day || !hour || !minute || !second)
-        return std::nullopt;
-    if (*month < 1 || *month > 12 || *day < 1 || *day > daysInMonth(*year, *month))
-        return std::nullopt;
-    if (*hour > 23 || *minute > 59 || *second > 59)
-        return std::nullopt;
-
-    qint64 offset = 0;
-    if (text.size() == 20) {
-        if (!at(19, u'Z'))
-            return std::nullopt;
-    } else {
-        const bool plus = at(19, u'+');
-        if ((!plus && !at(19, u'-')) || !at(22, u':'))
-            return std::nullopt;
-        const auto offsetHours = number(20, 2), offsetMinutes = number(23, 2);
-        if (!offsetHours || !offsetMinutes || *offsetHours > 23 || *offsetMinutes > 59)
-            return std::nullopt;
-        offset = (*offsetHours * 3600 + *offsetMinutes * 60) * (plus ? 1 : -1);
-    }
-
-    const qint64 unix = daysFromCivil(*year, *month, *day) * kSecondsPerDay + *hour * 3600 + *minute * 60
-        + *second - offset;
-    return double(unix - kReferenceUnixOffset);
 }
 
 } // namespace tav

@@ -4,6 +4,7 @@
 // values into safe ones and report through their decoding flags what they had
 // to change.
 
+#include "TAV/model/JSONDates.h"
 #include "TAV/model/JSONTextWriter.h"
 #include "TAV/model/ShortcutBinding.h"
 #include "TAV/model/ShortcutFolder.h"
@@ -17,10 +18,6 @@
 #include <variant>
 
 namespace tav {
-
-/// How the enclosing file stores dates: data files keep seconds since 1 January 2001,
-/// preset documents keep ISO-8601 texts.
-enum class JSONDateForm { referenceSeconds, iso8601 };
 
 /// Why a stored value could not be read.
 enum class ShortcutJSONError {
@@ -96,12 +93,15 @@ ShortcutJSONResult<ShortcutApplicationScope> decodeShortcutApplicationScope(cons
 /// Strict; both texts are stored trimmed.
 ShortcutJSONResult<ShortcutApplication> decodeShortcutApplication(const QJsonValue& value);
 
-/// A date in the given form; absent when the value is not one.
-std::optional<ReferenceDate> decodeDate(const QJsonValue& value, JSONDateForm dateForm);
-
 /// Whether a raw stored "applicationScope" value (undefined when the key is absent) is anything
 /// but the current, well-formed form, so that the file is rewritten.
 bool applicationScopeStoredValueNeedsMigration(const QJsonValue& storedScope);
+/// Whether a stored shortcut element keeps its application scope in an older or damaged form.
+/// `decoded`, when given, is the scope decodeShortcutBinding read from the element; it answers
+/// for a "specificApplications" list without reading the list again.
+bool storedScopeNeedsMigration(const QJsonObject& element, const ShortcutApplicationScope* decoded = nullptr);
+/// Whether a stored shortcut element lacks a well-formed "folderID" (a UUID text or null).
+bool storedFolderIDNeedsMigration(const QJsonObject& element);
 
 /// The readable elements of a stored shortcut array; an element that is not an object is skipped.
 struct LossyShortcutBindingArray {
@@ -172,31 +172,7 @@ struct LossyShortcutFolderArray {
 
 // MARK: Whole texts
 
-/// Bytes that are not JSON, or JSON of the wrong shape for the file that held it.
-class JSONReadError : public std::exception {
-public:
-    explicit JSONReadError(const QString& description);
-    QString description() const { return QString::fromUtf8(m_what); }
-    const char* what() const noexcept override { return m_what.constData(); }
-
-private:
-    QByteArray m_what;
-};
-
-/// The top-level value of a JSON text; throws JSONReadError when the bytes are not JSON.
-QJsonValue parseJSON(const QByteArray& bytes);
 /// The top-level array of a JSON text; throws JSONReadError for anything else.
 QJsonArray parseJSONArray(const QByteArray& bytes);
-/// Pretty-printed, keys sorted.
-QByteArray formattedJSON(const QJsonArray& array);
-QByteArray formattedJSON(const QJsonObject& object);
-
-// MARK: ISO-8601 dates
-
-/// "YYYY-MM-DDTHH:MM:SSZ" in UTC, floored to whole seconds; dates outside the years
-/// 0000...9999 are clamped to them.
-QString iso8601String(ReferenceDate date);
-/// Exactly "YYYY-MM-DDTHH:MM:SS" followed by "Z" or "+HH:MM"/"-HH:MM", with a real calendar date.
-std::optional<ReferenceDate> parseIso8601(QStringView text);
 
 } // namespace tav

@@ -10,6 +10,7 @@
 #include "TAV/model/ShortcutDisplayText.h"
 #include "TAV/shell/HelpPanel.h"
 #include "TAV/shell/SingleInstance.h"
+#include "TAV/storage/DataFiles.h"
 #include "TAV/windows/AlertDialog.h"
 #include "TAV/windows/ApplicationMetadataCache.h"
 #include "TAV/windows/ContentView.h"
@@ -240,6 +241,9 @@ int TavimoApp::main(int argc, char** argv)
         QMessageBox::critical(nullptr, QStringLiteral("TAV"), text);
         return 1;
     }
+    // Holding the lock, no other TAV can be halfway through a save.
+    if (started == SingleInstance::StartResult::listening)
+        removeStaleTemporaryFiles();
 
     platform::LinuxDesktop desktop;
     desktop.followDesktop();

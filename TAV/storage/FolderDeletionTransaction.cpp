@@ -33,12 +33,6 @@ const QString kShortcutsUnloaded
 const QString kFoldersUnloaded
     = QStringLiteral("TAV could not load folders to finish the pending folder operation.");
 
-bool isUnusable(PersistenceLoadState state)
-{
-    return state == PersistenceLoadState::unrecoverableCorruption
-        || state == PersistenceLoadState::readFailure;
-}
-
 template <typename T>
 FolderDeletionLoadReport reportOf(const SecurePersistenceFile& file, const PersistenceLoadResult<T>& result)
 {
@@ -201,13 +195,11 @@ void FolderDeletionTransactionStore::complete(const FolderDeletionTransaction& t
     const ShortcutStore& shortcutStore, const ShortcutFolderStore& folderStore,
     QList<FolderDeletionLoadReport>& loads) const
 {
-    const SecurePersistenceFile& folderFile = folderStore.persistenceFile();
     // Both loads run first: each may repair or recover its own file, and both are reported.
     PersistenceLoadResult<QList<ShortcutBinding>> shortcutLoad = shortcutStore.load();
-    PersistenceLoadResult<QList<ShortcutFolder>> folderLoad
-        = folderFile.load(QList<ShortcutFolder>{}, ShortcutFolderStore::codec());
+    PersistenceLoadResult<QList<ShortcutFolder>> folderLoad = folderStore.load();
     loads.append(reportOf(shortcutStore.persistenceFile(), shortcutLoad));
-    loads.append(reportOf(folderFile, folderLoad));
+    loads.append(reportOf(folderStore.persistenceFile(), folderLoad));
 
     if (isUnusable(shortcutLoad.state))
         throw PersistenceError::transactionIncomplete(shortcutLoad.message.value_or(kShortcutsUnloaded));
@@ -232,7 +224,7 @@ void FolderDeletionTransactionStore::complete(const FolderDeletionTransaction& t
     // Shortcuts first: an interruption before the folder save leaves the folder present and
     // empty, and the next completion removes it. Each save validates its list before writing.
     shortcutStore.save(bindings, PersistenceFaultPoint::writePrimary);
-    folderFile.save(folders, ShortcutFolderStore::codec(), PersistenceFaultPoint::writePrimary);
+    folderStore.save(folders, PersistenceFaultPoint::writePrimary);
     markerFile().removeTransactionMarker();
 }
 

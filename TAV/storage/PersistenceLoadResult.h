@@ -36,6 +36,13 @@ inline size_t qHash(PersistenceLoadState state, size_t seed = 0) noexcept
     return ::qHash(int(state), seed);
 }
 
+/// Nothing usable came of the load: the collection is absent and its file must not be replaced.
+inline bool isUnusable(PersistenceLoadState state)
+{
+    return state == PersistenceLoadState::unrecoverableCorruption
+        || state == PersistenceLoadState::readFailure;
+}
+
 /// What a load gives the store: the collection (absent exactly for unrecoverableCorruption and
 /// readFailure), the sentence to show, and where damaged bytes were kept during this load.
 template <typename T> struct PersistenceLoadResult {
@@ -73,11 +80,14 @@ template <typename T> struct PersistenceDecoded {
 /// The payload rules of one data file. `encode` and `decode` throw (any std::exception) when they
 /// cannot do their work; `decode` throws only when the bytes are not a collection at all.
 /// `validate`, when set, throws the first reason the collection may not be written; every save
-/// runs it first.
+/// runs it first. `encodeProven`, when set, is what a save writes instead of `encode`: the same
+/// bytes, already proven to read back clean to exactly the value, or it throws; a save then does
+/// not decode them again.
 template <typename T> struct PersistenceCodec {
     std::function<QByteArray(const T&)> encode;
     std::function<PersistenceDecoded<T>(const QByteArray&)> decode;
     std::function<void(const T&)> validate;
+    std::function<QByteArray(const T&)> encodeProven = {};
 };
 
 /// The caller's collection type seen through a few slots, so that the policy itself is not a
@@ -90,6 +100,8 @@ public:
     /// Decodes the bytes into the slot and returns their notes; throws what the decoder throws.
     virtual PersistenceNotes decode(const QByteArray& bytes, Slot slot) = 0;
     virtual QByteArray encode(Slot slot) const = 0;
+    /// The codec's proven encoding of the slot; absent when the codec has none.
+    virtual std::optional<QByteArray> encodeProven(Slot slot) const = 0;
     virtual void validate(Slot slot) const = 0;
     /// Identifies the codec, so a file can tell which decoder vouched for bytes it remembers.
     virtual const void* codecIdentity() const = 0;
@@ -111,6 +123,12 @@ public:
             std::move(decoded.migrationNotes)};
     }
     QByteArray encode(Slot slot) const override { return m_codec.encode(*m_values[slot]); }
+    std::optional<QByteArray> encodeProven(Slot slot) const override
+    {
+        if (!m_codec.encodeProven)
+            return std::nullopt;
+        return m_codec.encodeProven(*m_values[slot]);
+    }
     void validate(Slot slot) const override
     {
         if (m_codec.validate)

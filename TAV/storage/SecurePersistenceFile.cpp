@@ -1,12 +1,14 @@
 #include "TAV/storage/SecurePersistenceFile.h"
 
 #include "TAV/model/Identifiers.h"
+#include "platform/FileAccess.h"
 
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <QUuid>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -63,84 +65,6 @@ void setMode(const QString& path, const struct stat& st, mode_t mode)
         return;
     if (::chmod(nativePath(path).constData(), mode) != 0)
         throwLastError(path);
-}
-
-int openRetrying(const QByteArray& path, int flags, mode_t mode = 0)
-{
-    int fd;
-    do {
-        fd = ::open(path.constData(), flags, mode);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd)
-        : m_fd(fd)
-    {
-    }
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    int get() const { return m_fd; }
-    /// Closes now and reports the result; on Linux the descriptor is gone even after EINTR.
-    int close()
-    {
-        if (m_fd < 0)
-            return 0;
-        const int rc = ::close(std::exchange(m_fd, -1));
-        return (rc != 0 && errno != EINTR) ? errno : 0;
-    }
-
-private:
-    int m_fd;
-};
-
-void writeAll(int fd, const QByteArray& bytes, const QString& path)
-{
-    const char* data = bytes.constData();
-    qint64 remaining = bytes.size();
-    while (remaining > 0) {
-        const ssize_t n = ::write(fd, data, size_t(remaining));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throwLastError(path);
-        }
-        data += n;
-        remaining -= n;
-    }
-}
-
-void syncDescriptor(int fd, const QString& path)
-{
-    int rc;
-    do {
-        rc = ::fsync(fd);
-    } while (rc != 0 && errno == EINTR);
-    if (rc != 0)
-        throwLastError(path);
-}
-
-/// Makes a completed rename durable. File systems that cannot sync a directory say so with
-/// EINVAL; the rename itself has already happened there.
-void syncDirectory(const QString& directory)
-{
-    FileDescriptor fd(openRetrying(nativePath(directory), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.get() < 0)
-        throwLastError(directory);
-    int rc;
-    do {
-        rc = ::fsync(fd.get());
-    } while (rc != 0 && errno == EINTR);
-    if (rc != 0 && errno != EINVAL && errno != ENOTSUP)
-        throwLastError(directory);
 }
 
 /// Creates a directory and its missing parents, each owner-only.
@@ -334,46 +258,19 @@ PersistenceReadResult SecurePersistenceFile::readIfPresent(const QString& url) c
 {
     if (!QDir::isAbsolutePath(url))
         return PersistenceReadResult::failed(FileSystemError::noDataLocation(url));
-    // O_NONBLOCK: opening a FIFO or a device must not wait for a writer or a carrier.
-    FileDescriptor fd(openRetrying(nativePath(url), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (fd.get() < 0) {
-        const int code = errno;
-        if (isMissing(code))
-            return PersistenceReadResult::missing();
-        return PersistenceReadResult::failed(FileSystemError(code, url));
-    }
-    struct stat st { };
-    if (::fstat(fd.get(), &st) != 0)
-        return PersistenceReadResult::failed(FileSystemError(errno, url));
-    if (S_ISDIR(st.st_mode))
-        return PersistenceReadResult::failed(FileSystemError(EISDIR, url));
-    if (!S_ISREG(st.st_mode))
-        return PersistenceReadResult::failed(FileSystemError(EINVAL, url));
-    if (qint64(st.st_size) > m_maximumSize)
+    platform::FileRead read = platform::readFile(url, m_maximumSize);
+    switch (read.status) {
+    case platform::FileRead::Status::data:
+        return PersistenceReadResult::withData(std::move(read.data));
+    case platform::FileRead::Status::notFound:
+        return PersistenceReadResult::missing();
+    case platform::FileRead::Status::tooLarge:
         return PersistenceReadResult::rejected(PersistenceError::fileTooLarge(m_maximumSize));
-
-    // Read one byte past the limit so a file that grew since fstat is still refused.
-    const qint64 capacity = m_maximumSize + 1;
-    QByteArray bytes;
-    bytes.resize(qsizetype(qMin<qint64>(qMax<qint64>(st.st_size, 0) + 1, capacity)));
-    qint64 total = 0;
-    while (total < capacity) {
-        if (total == bytes.size())
-            bytes.resize(qsizetype(qMin<qint64>(qint64(bytes.size()) * 2, capacity)));
-        const ssize_t n = ::read(fd.get(), bytes.data() + total, size_t(bytes.size() - total));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return PersistenceReadResult::failed(FileSystemError(errno, url));
-        }
-        if (n == 0)
-            break;
-        total += n;
+    case platform::FileRead::Status::notRegularFile:
+    case platform::FileRead::Status::failed:
+        break;
     }
-    if (total > m_maximumSize)
-        return PersistenceReadResult::rejected(PersistenceError::fileTooLarge(m_maximumSize));
-    bytes.resize(qsizetype(total));
-    return PersistenceReadResult::withData(std::move(bytes));
+    return PersistenceReadResult::failed(FileSystemError(read.error, url));
 }
 
 void SecurePersistenceFile::ensureDirectory() const
@@ -388,34 +285,12 @@ void SecurePersistenceFile::ensureDirectory() const
     setMode(directory, st, directoryMode);
 }
 
-void SecurePersistenceFile::atomicWrite(const QByteArray& bytes, const QString& target) const
+void SecurePersistenceFile::atomicWrite(const QByteArray& bytes, const QString& target)
 {
     if (!QDir::isAbsolutePath(target))
         throw FileSystemError::noDataLocation(target);
-    const QString directory = parentOf(target);
-    const QString temporary = directory + QStringLiteral("/.") + lastComponentOf(target) + QLatin1Char('.')
-        + uuidString(QUuid::createUuid()) + QStringLiteral(".tmp");
-    const QByteArray nativeTemporary = nativePath(temporary);
-
-    FileDescriptor fd(
-        openRetrying(nativeTemporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, fileMode));
-    if (fd.get() < 0)
-        throwLastError(temporary);
-    try {
-        writeAll(fd.get(), bytes, temporary);
-        if (::fchmod(fd.get(), fileMode) != 0)
-            throwLastError(temporary);
-        syncDescriptor(fd.get(), temporary);
-        if (const int code = fd.close(); code != 0)
-            throw FileSystemError(code, temporary);
-        if (::rename(nativeTemporary.constData(), nativePath(target).constData()) != 0)
-            throwLastError(target);
-    } catch (...) {
-        fd.close();
-        removeIfExists(temporary);
-        throw;
-    }
-    syncDirectory(directory);
+    if (const std::optional<platform::FileWriteError> error = platform::replaceFile(target, bytes, fileMode))
+        throw FileSystemError(error->code, error->path);
 }
 
 QString SecurePersistenceFile::damagedFileURL() const
@@ -468,6 +343,26 @@ void SecurePersistenceFile::removeIfExists(const QString& url)
 {
     if (QDir::isAbsolutePath(url))
         ::unlink(nativePath(url).constData());
+}
+
+void SecurePersistenceFile::removeStaleTemporaryFiles() const
+{
+    const QString directory = directoryURL();
+    if (directory.isEmpty())
+        return;
+    const QStringList targets{fileName(), lastComponentOf(backupURL())};
+    const QStringList names = QDir(directory).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        const bool ours = std::any_of(targets.begin(), targets.end(),
+            [&](const QString& target) { return platform::isTemporaryFileName(name, target); });
+        if (!ours)
+            continue;
+        // A link or anything else by that name was not written by a replace.
+        struct stat st { };
+        const QString path = directory + QLatin1Char('/') + name;
+        if (statPath(path, st, false) == 0 && S_ISREG(st.st_mode))
+            removeIfExists(path);
+    }
 }
 
 QString SecurePersistenceFile::restrictionsMessage(const QStringList& notes) const

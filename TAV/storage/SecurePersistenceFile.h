@@ -155,7 +155,7 @@ public:
     void ensureDirectory() const;
     /// Replaces `target` with `bytes` at mode 0600 through a hidden temporary file, durably:
     /// afterwards the target holds its old bytes or the new ones, whole.
-    void atomicWrite(const QByteArray& bytes, const QString& target) const;
+    static void atomicWrite(const QByteArray& bytes, const QString& target);
     /// A fresh damaged-copy location, "<base>.damaged-<UUID>[.<extension>]"; nothing is created.
     QString damagedFileURL() const;
     /// Best-effort copy of damaged bytes to a new damaged-copy location; absent on any failure.
@@ -164,6 +164,10 @@ public:
     QString moveDamagedPrimaryAside() const;
     /// Deletes a file if present, ignoring every error.
     static void removeIfExists(const QString& url);
+    /// Deletes the temporaries an interrupted replace of the primary or the backup left behind
+    /// (regular files named as `platform::temporaryFilePath` names them), ignoring every error.
+    /// Only safe while no other process can be saving this file.
+    void removeStaleTemporaryFiles() const;
     /// The message of a load that succeeded with restrictions only.
     QString restrictionsMessage(const QStringList& notes) const;
     /// Writes the primary as the folder-deletion marker: no backup, nothing decoded.

@@ -38,10 +38,11 @@ void SecurePersistenceFile::saveCollection(
     PersistenceCollection& collection, Slot slot, PersistenceFaultPoint faultPoint) const
 {
     collection.validate(slot);
-    const QByteArray encoded = collection.encode(slot);
+    std::optional<QByteArray> proven = collection.encodeProven(slot);
+    const QByteArray encoded = proven ? std::move(*proven) : collection.encode(slot);
     if (encoded.size() > m_maximumSize)
         throw PersistenceError::fileTooLarge(m_maximumSize);
-    if (collection.decode(encoded, PersistenceCollection::checkSlot).requiresRewrite())
+    if (!proven && collection.decode(encoded, PersistenceCollection::checkSlot).requiresRewrite())
         throw PersistenceError::encodedDataInvalid();
 
     ensureDirectory();

@@ -88,4 +88,14 @@ const PersistenceCodec<ShortcutFolderStore::Folders>& ShortcutFolderStore::codec
     return codec;
 }
 
+PersistenceLoadResult<ShortcutFolderStore::Folders> ShortcutFolderStore::load() const
+{
+    return m_persistenceFile.load(Folders{}, codec());
+}
+
+void ShortcutFolderStore::save(const Folders& value, PersistenceFaultPoint faultPoint) const
+{
+    m_persistenceFile.save(value, codec(), faultPoint);
+}
+
 } // namespace tav

@@ -49,6 +49,12 @@ public:
     /// The three functions above, for the guarded load and save of the file.
     static const PersistenceCodec<Folders>& codec();
 
+    /// The guarded load of the file, with an empty list as the default.
+    PersistenceLoadResult<Folders> load() const;
+    /// The guarded save (validation first); throws what stopped it.
+    void save(
+        const Folders& value, PersistenceFaultPoint faultPoint = PersistenceFaultPoint::writePrimary) const;
+
 private:
     SecurePersistenceFile m_persistenceFile;
 };

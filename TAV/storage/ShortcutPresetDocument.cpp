@@ -2,12 +2,9 @@
 
 #include "TAV/model/ShortcutJSON.h"
 #include "TAV/storage/SecurePersistenceFile.h"
+#include "platform/FileAccess.h"
 
-#include <QFile>
 #include <QFileInfo>
-
-#include <cerrno>
-#include <sys/stat.h>
 
 namespace tav {
 
@@ -27,13 +24,6 @@ constexpr JSONDateForm kDateForm = JSONDateForm::iso8601;
 [[noreturn]] void fail(PresetError::Kind kind)
 {
     throw PresetError(kind);
-}
-
-/// The guarded-file helpers (bounded regular-file reads, atomic owner-only writes) for a file
-/// the user chose.
-SecurePersistenceFile userFile(const QString& absolutePath)
-{
-    return SecurePersistenceFile(absolutePath, ShortcutPresetDocument::maximumFileSize);
 }
 
 } // namespace
@@ -123,31 +113,24 @@ void ShortcutPresetDocument::exportDocument(const QString& name, const QList<Sho
 
     // The temporary file is created owner-only, so the document is never readable by others.
     const QString target = QFileInfo(path).absoluteFilePath();
-    userFile(target).atomicWrite(bytes, target);
+    SecurePersistenceFile::atomicWrite(bytes, target);
 }
 
 ShortcutPresetDocument ShortcutPresetDocument::importDocument(const QString& path)
 {
     const QString source = QFileInfo(path).absoluteFilePath();
-    struct stat st { };
-    if (::stat(QFile::encodeName(source).constData(), &st) != 0)
-        throw FileSystemError(errno, source);
-    // A FIFO or a device has no size and might never end; it is no preset file.
-    if (!S_ISREG(st.st_mode))
-        fail(PresetError::Kind::invalidDocument);
-    if (qint64(st.st_size) > maximumFileSize)
-        fail(PresetError::Kind::fileTooLarge);
-
-    const PersistenceReadResult read = userFile(source).readIfPresent(source);
-    switch (read.kind) {
-    case PersistenceReadResult::Kind::data:
+    platform::FileRead read = platform::readFile(source, maximumFileSize);
+    switch (read.status) {
+    case platform::FileRead::Status::data:
         break;
-    case PersistenceReadResult::Kind::missing:
-        throw FileSystemError(ENOENT, source);
-    case PersistenceReadResult::Kind::rejected:
+    case platform::FileRead::Status::tooLarge:
         fail(PresetError::Kind::fileTooLarge);
-    case PersistenceReadResult::Kind::failed:
-        std::rethrow_exception(read.error);
+    // A FIFO or a device has no size and might never end; it is no preset file.
+    case platform::FileRead::Status::notRegularFile:
+        fail(PresetError::Kind::invalidDocument);
+    case platform::FileRead::Status::notFound:
+    case platform::FileRead::Status::failed:
+        throw FileSystemError(read.error, source);
     }
     return fromData(read.data);
 }

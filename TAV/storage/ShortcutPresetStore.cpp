@@ -361,4 +361,14 @@ const PersistenceCodec<ShortcutPresetStore::Presets>& ShortcutPresetStore::codec
     return codec;
 }
 
+PersistenceLoadResult<ShortcutPresetStore::Presets> ShortcutPresetStore::load() const
+{
+    return m_persistenceFile.load(Presets{}, codec());
+}
+
+void ShortcutPresetStore::save(const Presets& value, PersistenceFaultPoint faultPoint) const
+{
+    m_persistenceFile.save(value, codec(), faultPoint);
+}
+
 } // namespace tav

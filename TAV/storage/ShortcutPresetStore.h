@@ -63,6 +63,12 @@ public:
     /// The three functions above, for the guarded load and save of the file.
     static const PersistenceCodec<Presets>& codec();
 
+    /// The guarded load of the file, with an empty list as the default.
+    PersistenceLoadResult<Presets> load() const;
+    /// The guarded save (validation first); throws what stopped it.
+    void save(
+        const Presets& value, PersistenceFaultPoint faultPoint = PersistenceFaultPoint::writePrimary) const;
+
 private:
     SecurePersistenceFile m_persistenceFile;
 };

@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
+#include <bit>
 #include <mutex>
 
 #include <stdexcept>
@@ -17,10 +18,6 @@ namespace tav {
 namespace {
 
 const QString kFileName = QStringLiteral("shortcuts.json");
-const QString kApplicationScopeKey = QStringLiteral("applicationScope");
-const QString kFolderIDKey = QStringLiteral("folderID");
-const QString kKindKey = QStringLiteral("kind");
-const QString kSpecificApplicationsKind = QStringLiteral("specificApplications");
 
 namespace Note {
 const QString malformed = QStringLiteral("One or more malformed shortcuts were isolated.");
@@ -99,8 +96,7 @@ QJsonArray parseStoredArray(const QByteArray& bytes)
 bool anyStoredScopeNeedsMigration(const QJsonArray& elements)
 {
     for (const QJsonValue& element : elements) {
-        if (element.isObject()
-            && applicationScopeStoredValueNeedsMigration(element.toObject().value(kApplicationScopeKey)))
+        if (element.isObject() && storedScopeNeedsMigration(element.toObject()))
             return true;
     }
     return false;
@@ -109,7 +105,7 @@ bool anyStoredScopeNeedsMigration(const QJsonArray& elements)
 bool anyStoredFolderIDNeedsMigration(const QJsonArray& elements)
 {
     for (const QJsonValue& element : elements) {
-        if (element.isObject() && ShortcutStore::storedFolderIDNeedsMigration(element.toObject()))
+        if (element.isObject() && storedFolderIDNeedsMigration(element.toObject()))
             return true;
     }
     return false;
@@ -134,14 +130,8 @@ ElementReading readElement(const QJsonObject& element)
 {
     ElementReading reading;
     reading.binding = std::move(decodeShortcutBinding(element, JSONDateForm::referenceSeconds).value());
-    // A "specificApplications" list is in the current form exactly when the element decoder could
-    // read it (a list it cannot read leaves all applications), so it is not read a second time.
-    const QJsonValue scope = element.value(kApplicationScopeKey);
-    if (scope.isObject() && scope.toObject().value(kKindKey).toString() == kSpecificApplicationsKind)
-        reading.scopeNeedsMigration = reading.binding.applicationScope.isAll();
-    else
-        reading.scopeNeedsMigration = applicationScopeStoredValueNeedsMigration(scope);
-    reading.folderIDNeedsMigration = ShortcutStore::storedFolderIDNeedsMigration(element);
+    reading.scopeNeedsMigration = storedScopeNeedsMigration(element, &reading.binding.applicationScope);
+    reading.folderIDNeedsMigration = storedFolderIDNeedsMigration(element);
     return reading;
 }
 
@@ -345,12 +335,133 @@ private:
     QHash<QByteArrayView, ShortcutBinding> m_clean;
 };
 
+namespace {
+
+/// Equal shortcuts can still be written differently: an application compares by its identifier
+/// alone, ignoring case, and -0.0 equals 0.0. A proven text is reused only for the same stored form.
+bool haveSameStoredForm(const ShortcutBinding& a, const ShortcutBinding& b)
+{
+    if (a != b || std::bit_cast<quint64>(a.createdAt) != std::bit_cast<quint64>(b.createdAt)
+        || std::bit_cast<quint64>(a.holdDuration) != std::bit_cast<quint64>(b.holdDuration))
+        return false;
+    if (a.applicationScope.isAll())
+        return true;
+    // Equal scopes list as many applications.
+    const QList<ShortcutApplication>& left = a.applicationScope.applications;
+    const QList<ShortcutApplication>& right = b.applicationScope.applications;
+    for (qsizetype i = 0; i < left.size(); ++i) {
+        if (left[i].bundleIdentifier != right[i].bundleIdentifier
+            || left[i].displayName != right[i].displayName)
+            return false;
+    }
+    return true;
+}
+
+// The array as the writer lays it out: each element indented one level, whatever its neighbours.
+constexpr QByteArrayView kArrayOpen("[\n");
+constexpr QByteArrayView kElementSeparator(",\n");
+constexpr QByteArrayView kArrayClose("\n]\n");
+constexpr QByteArrayView kEmptyArray("[\n]\n");
+
+/// The element text of one shortcut, once it reads back alone clean, equal and normalised.
+QByteArray provenElementText(const ShortcutBinding& binding)
+{
+    JSONTextWriter writer(1024);
+    write(writer, QList<ShortcutBinding>{binding}, JSONDateForm::referenceSeconds);
+    const QByteArray whole = writer.take();
+    QByteArray text = whole.sliced(kArrayOpen.size(), whole.size() - kArrayOpen.size() - kArrayClose.size());
+    QJsonParseError error;
+    const QJsonDocument element = QJsonDocument::fromJson(text, &error);
+    if (error.error != QJsonParseError::NoError || !element.isObject())
+        throw PersistenceError::encodedDataInvalid();
+    const ElementReading reading = readElement(element.object());
+    if (!reading.isClean() || reading.binding != binding
+        || reading.binding.normalizedForCompatibility() != reading.binding)
+        throw PersistenceError::encodedDataInvalid();
+    return text;
+}
+
+} // namespace
+
+struct ProvenShortcutElements::State {
+    struct Entry {
+        ShortcutBinding binding;
+        QByteArray text;
+    };
+    mutable std::mutex mutex;
+    QHash<QUuid, Entry> entries;
+};
+
+ProvenShortcutElements::ProvenShortcutElements()
+    : m_state(std::make_unique<State>())
+{
+}
+
+ProvenShortcutElements::~ProvenShortcutElements() = default;
+
+QByteArray ProvenShortcutElements::encodeProven(const QList<ShortcutBinding>& bindings)
+{
+    const std::lock_guard lock(m_state->mutex);
+    if (bindings.isEmpty()) {
+        m_state->entries.clear();
+        return kEmptyArray.toByteArray();
+    }
+    QHash<QUuid, State::Entry> proven;
+    proven.reserve(bindings.size());
+    QList<QByteArray> texts;
+    texts.reserve(bindings.size());
+    qsizetype size = kArrayOpen.size() + kArrayClose.size() - kElementSeparator.size();
+    for (qsizetype p = 0; p < bindings.size(); ++p) {
+        const ShortcutBinding& binding = bindings[p];
+        // The reader turns these off, so they would not read back as written.
+        if (p >= ShortcutStore::maximumActiveShortcuts && binding.isEnabled)
+            throw PersistenceError::encodedDataInvalid();
+        const auto known = m_state->entries.constFind(binding.id);
+        State::Entry entry = known != m_state->entries.cend() && haveSameStoredForm(known->binding, binding)
+            ? *known
+            : State::Entry{binding, provenElementText(binding)};
+        size += entry.text.size() + kElementSeparator.size();
+        texts.append(entry.text);
+        proven.insert(binding.id, std::move(entry));
+    }
+
+    QByteArray bytes;
+    bytes.reserve(size);
+    bytes.append(kArrayOpen);
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        if (i > 0)
+            bytes.append(kElementSeparator);
+        bytes.append(texts[i]);
+    }
+    bytes.append(kArrayClose);
+    m_state->entries = std::move(proven);
+    return bytes;
+}
+
+std::optional<ShortcutBinding> ProvenShortcutElements::provenShortcut(const QUuid& id) const
+{
+    const std::lock_guard lock(m_state->mutex);
+    const auto known = m_state->entries.constFind(id);
+    if (known == m_state->entries.cend())
+        return std::nullopt;
+    return known->binding;
+}
+
+qsizetype ProvenShortcutElements::provenCount() const
+{
+    const std::lock_guard lock(m_state->mutex);
+    return m_state->entries.size();
+}
+
 ShortcutStore::ShortcutStore(SecurePersistenceFile persistenceFile)
     : m_persistenceFile(std::move(persistenceFile))
     , m_readings(std::make_shared<ElementReadings>())
+    , m_proven(std::make_shared<ProvenShortcutElements>())
     , m_codec{encode,
           [readings = m_readings](const QByteArray& bytes) { return readings->decodeAndRepair(bytes); },
-          validateForPersistence}
+          validateForPersistence,
+          [proven = m_proven](
+              const QList<ShortcutBinding>& bindings) { return proven->encodeProven(bindings); }}
 {
 }
 
@@ -416,10 +527,7 @@ bool ShortcutStore::storedFolderIDsNeedMigration(const QByteArray& bytes)
 
 bool ShortcutStore::storedFolderIDNeedsMigration(const QJsonObject& element)
 {
-    const QJsonValue folder = element.value(kFolderIDKey);
-    if (folder.isNull())
-        return false;
-    return !folder.isString() || !parseUuid(folder.toString());
+    return tav::storedFolderIDNeedsMigration(element);
 }
 
 QStringList ShortcutStore::uniqueNotices(QStringList notes)

@@ -16,6 +16,30 @@
 
 namespace tav {
 
+/// The encoder a save uses: it keeps, by shortcut id, the element text of each shortcut it has
+/// already proven (decoded alone, clean, equal to the shortcut and unchanged by normalisation),
+/// and encodes and proves only the shortcuts that differ from their proven form. Its bytes are
+/// ShortcutStore::encode's, the concatenation of proven element texts with fixed separators.
+/// Copies of a store share one; it is safe to use from several threads.
+class ProvenShortcutElements {
+public:
+    ProvenShortcutElements();
+    ~ProvenShortcutElements();
+
+    /// The list as ShortcutStore::encode writes it; throws PersistenceError::encodedDataInvalid
+    /// when an element would not read back clean to exactly its shortcut, or an enabled shortcut
+    /// lies past the active limit (the reader would turn it off). A failure changes nothing.
+    QByteArray encodeProven(const QList<ShortcutBinding>& bindings);
+    /// The shortcut whose proven text the next save reuses for `id`, absent when there is none;
+    /// after a save, exactly the shortcuts of the list it wrote.
+    std::optional<ShortcutBinding> provenShortcut(const QUuid& id) const;
+    qsizetype provenCount() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
 class ShortcutStore {
 public:
     /// The active limit: shortcuts past this position are kept but turned off.
@@ -33,6 +57,7 @@ public:
     static QString defaultFileURL();
 
     const SecurePersistenceFile& persistenceFile() const { return m_persistenceFile; }
+    const ProvenShortcutElements& provenElements() const { return *m_proven; }
     SecurePersistenceFile& persistenceFile() { return m_persistenceFile; }
 
     /// The list as a pretty-printed JSON array with sorted keys, dates in seconds since 2001.
@@ -53,13 +78,15 @@ public:
     /// Whether any stored element lacks a well-formed "folderID" (a UUID text or null).
     /// Throws when the bytes are not JSON or not an array.
     static bool storedFolderIDsNeedMigration(const QByteArray& bytes);
+    /// The element's answer of the JSON form's storedFolderIDNeedsMigration.
     static bool storedFolderIDNeedsMigration(const QJsonObject& element);
     /// The notes with every repeated text removed, first occurrences kept in place.
     static QStringList uniqueNotices(QStringList notes);
 
     /// encode, decodeAndRepair and validateForPersistence, for the guarded load and save. Its
     /// decoder remembers the clean elements it read, so that reading a text again parses only
-    /// the elements that changed; its answers are decodeAndRepair's.
+    /// the elements that changed; its answers are decodeAndRepair's. A save encodes through the
+    /// store's ProvenShortcutElements, so it proves only the shortcuts that changed.
     const PersistenceCodec<QList<ShortcutBinding>>& codec() const { return m_codec; }
 
     /// The guarded load of the file, with an empty list as the default.
@@ -73,6 +100,7 @@ private:
 
     SecurePersistenceFile m_persistenceFile;
     std::shared_ptr<ElementReadings> m_readings;
+    std::shared_ptr<ProvenShortcutElements> m_proven;
     PersistenceCodec<QList<ShortcutBinding>> m_codec;
 };
 

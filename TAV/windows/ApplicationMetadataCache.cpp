@@ -1,7 +1,7 @@
 #include "TAV/windows/ApplicationMetadataCache.h"
 
 #include "TAV/model/Identifiers.h"
-#include "platform/RegularFileReader.h"
+#include "platform/FileAccess.h"
 #include "platform/Scheduler.h"
 
 #include <QFileInfo>
@@ -40,7 +40,7 @@ QImage iconFileImage(const QString& path)
     if (!QFileInfo(path).isAbsolute())
         return {};
     const std::optional<QByteArray> bytes
-        = platform::readRegularFile(path, ApplicationMetadataCache::maximumIconFileSize);
+        = platform::readFile(path, ApplicationMetadataCache::maximumIconFileSize).bytes();
     return bytes ? scaledToRows(QImage::fromData(*bytes)) : QImage();
 }
 

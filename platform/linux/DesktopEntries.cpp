@@ -1,6 +1,6 @@
 #include "platform/linux/DesktopEntries.h"
 
-#include "platform/RegularFileReader.h"
+#include "platform/FileAccess.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -265,7 +265,7 @@ QStringList DesktopEntries::entryFilesBelow(const QString& root)
 
 std::optional<DesktopEntry> DesktopEntries::read(const QString& id, const QString& path) const
 {
-    const std::optional<QByteArray> bytes = readRegularFile(path, maximumEntrySize);
+    const std::optional<QByteArray> bytes = readFile(path, maximumEntrySize).bytes();
     if (!bytes)
         return std::nullopt;
     return parse(*bytes, id, path, m_locale);
@@ -298,7 +298,7 @@ std::optional<DesktopEntry> DesktopEntries::fileManager(const QStringList& mimea
         return found && found->isApplication() ? found : std::nullopt;
     };
     for (const QString& list : mimeappsLists) {
-        const std::optional<QByteArray> bytes = readRegularFile(list, maximumEntrySize);
+        const std::optional<QByteArray> bytes = readFile(list, maximumEntrySize).bytes();
         if (!bytes)
             continue;
         bool inDefaults = false;

@@ -1,13 +1,12 @@
 #include "platform/linux/XdgAutostartLoginItemService.h"
 
+#include "platform/FileAccess.h"
 #include "platform/linux/DesktopEntries.h"
-#include "platform/RegularFileReader.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -64,7 +63,7 @@ EntryReading readEntry(const QString& path)
     // Owned by us, checked on the descriptor itself so a swap after lstat changes nothing.
     std::optional<QByteArray> bytes;
     if (::fstat(fd, &info) == 0 && info.st_uid == ::geteuid())
-        bytes = readRegularFile(fd, maximumEntrySize);
+        bytes = readFile(fd, maximumEntrySize).bytes();
     ::close(fd);
     if (!bytes)
         return {EntryKind::foreign, false, {}};
@@ -89,50 +88,14 @@ std::optional<QString> canonicalPath(const QString& path)
     return text;
 }
 
-bool writeAll(int fd, const QByteArray& bytes)
-{
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t put = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        written += put;
-    }
-    return true;
-}
-
 // Temporary file beside the target, then rename: the desktop never sees half an entry, and
-// the rename replaces the directory entry itself, so a link there is never followed.
-bool replaceEntry(const QString& directory, const QString& target, const QByteArray& content)
+// the rename replaces the directory entry itself, so a link there is never followed. The target
+// is looked at again just before the rename, so a file put there meanwhile is not replaced.
+bool replaceEntry(const QString& target, const QByteArray& content)
 {
-    QByteArray temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temporary = QFile::encodeName(directory + QStringLiteral("/.tav-autostart-")
-            + QString::number(QRandomGenerator::global()->generate64(), 16));
-        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0 && errno != EEXIST)
-            return false;
-    }
-    if (fd < 0)
-        return false;
-    const bool written = ::fchmod(fd, 0644) == 0 && writeAll(fd, content) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    // Looked at again just before the rename, so a file put there meanwhile is not replaced.
-    if (!written || !closed || readEntry(target).kind == EntryKind::foreign
-        || ::rename(temporary.constData(), QFile::encodeName(target).constData()) != 0) {
-        ::unlink(temporary.constData());
-        return false;
-    }
-    const int directoryFd
-        = ::open(QFile::encodeName(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (directoryFd >= 0) {
-        ::fsync(directoryFd);
-        ::close(directoryFd);
-    }
-    return true;
+    const std::optional<FileWriteError> error
+        = replaceFile(target, content, 0644, [&] { return readEntry(target).kind != EntryKind::foreign; });
+    return !error || error->replaced;
 }
 
 } // namespace
@@ -243,7 +206,7 @@ bool XdgAutostartLoginItemService::registerLoginItem()
     const QString target = entryPath();
     if (readEntry(target).kind == EntryKind::foreign)
         return false;
-    return replaceEntry(directory, target, *content);
+    return replaceEntry(target, *content);
 }
 
 bool XdgAutostartLoginItemService::unregisterLoginItem()

@@ -736,5 +736,10 @@ TEST_F(PersistenceLoadTest, AProcessKilledWhileSavingLeavesACommittedVersionWhol
     f.save(crashVersion(current + 1), codec, Point::writePrimary);
     EXPECT_EQ(f.load(Texts{}, codec).value, crashVersion(current + 1));
     EXPECT_EQ(temporariesIn(dataDirectory), stranded);
+
+    // The next start, holding the single-instance lock, clears them away and loses nothing.
+    f.removeStaleTemporaryFiles();
+    EXPECT_EQ(temporariesIn(dataDirectory), QStringList{});
+    EXPECT_EQ(f.load(Texts{}, codec).value, crashVersion(current + 1));
     RecordProperty("roundsKilledBeforeAnyCommit", killedDuringWork);
 }

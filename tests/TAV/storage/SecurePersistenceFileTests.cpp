@@ -1,5 +1,6 @@
 #include "TAV/storage/SecurePersistenceFile.h"
 
+#include "TAV/storage/DataFiles.h"
 #include "support/PersistenceFixtures.h"
 
 #include <QRegularExpression>
@@ -292,4 +293,44 @@ TEST_F(SecurePersistenceFileTest, TransactionMarkerIsWrittenWithoutBackupAndRemo
     });
     EXPECT_THROW(failing.removeTransactionMarker(), InjectedFault);
     EXPECT_EQ(readBytes(marker.fileURL()), QByteArray("{}"));
+}
+
+TEST_F(SecurePersistenceFileTest, StaleTemporariesOfTheDataFilesAreRemovedAndNothingElse)
+{
+    file().ensureDirectory();
+    const QString dir = dataDirectory + QLatin1Char('/');
+    const QString uuid = QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E");
+    const QStringList stale{
+        QStringLiteral(".shortcuts.json.") + uuid + QStringLiteral(".tmp"),
+        QStringLiteral(".shortcuts.json.backup.") + uuid + QStringLiteral(".tmp"),
+        QStringLiteral(".folders.json.") + uuid.toLower() + QStringLiteral(".tmp"),
+        QStringLiteral(".presets.json.backup.") + uuid + QStringLiteral(".tmp"),
+        QStringLiteral(".folder-transaction.json.") + uuid + QStringLiteral(".tmp"),
+    };
+    const QStringList kept{
+        QStringLiteral("shortcuts.json"),
+        QStringLiteral("shortcuts.json.backup"),
+        QStringLiteral("shortcuts.json.") + uuid + QStringLiteral(".tmp"),
+        QStringLiteral(".shortcuts.json.") + uuid + QStringLiteral(".tmp.keep"),
+        QStringLiteral(".shortcuts.json.my-notes.tmp"),
+        QStringLiteral(".items.json.") + uuid + QStringLiteral(".tmp"),
+        QStringLiteral(".notes.json.") + uuid + QStringLiteral(".tmp"),
+    };
+    for (const QString& name : stale + kept)
+        writeRaw(dir + name, "x", 0600);
+    // Only regular files: a folder or a link by such a name is not what a save leaves.
+    const QString folder = QStringLiteral(".folders.json.backup.") + uuid + QStringLiteral(".tmp");
+    ASSERT_TRUE(QDir().mkdir(dir + folder));
+    const QString link = QStringLiteral(".presets.json.") + uuid + QStringLiteral(".tmp");
+    ASSERT_EQ(::symlink("shortcuts.json", QFile::encodeName(dir + link).constData()), 0);
+
+    removeStaleTemporaryFiles();
+    QStringList expected = kept + QStringList{folder, link};
+    expected.sort();
+    EXPECT_EQ(entriesOf(dataDirectory), expected);
+
+    // Without a data directory there is nothing to remove and nothing fails.
+    ASSERT_TRUE(QDir(dataDirectory).removeRecursively());
+    removeStaleTemporaryFiles();
+    EXPECT_FALSE(exists(dataDirectory));
 }

@@ -824,3 +824,136 @@ TEST_F(ShortcutStoreTest, TheStoresReaderKeepsItsOwnCopyOfBytesItDoesNotOwn)
     // buffer (AddressSanitizer would see the read).
     expectSameAsTheFullRead(store, file, "after the caller's buffer is gone");
 }
+
+namespace {
+
+/// The one-shortcut file: equal shortcuts can differ in it (an application's display name).
+QByteArray storedFormOf(const ShortcutBinding& binding)
+{
+    return ShortcutStore::encode({binding});
+}
+
+} // namespace
+
+TEST(ProvenShortcutElements, RandomEditsWriteTheBytesOfAFreshEncodeAndNoEntryOutlivesAChange)
+{
+    QRandomGenerator rng(33);
+    QList<ShortcutBinding> list = mixedShortcuts(2000);
+    ProvenShortcutElements proven;
+    QSet<QUuid> removed;
+    QSet<QUuid> touched;
+    int next = 2000;
+    const auto position = [&] { return qsizetype(rng.bounded(int(list.size()))); };
+
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        const int edits = 1 + rng.bounded(6);
+        for (int e = 0; e < edits && !list.isEmpty(); ++e) {
+            const qsizetype p = position();
+            switch (rng.bounded(9)) {
+            case 0: {
+                const ShortcutBinding added = randomShortcut(rng, next++);
+                list.insert(p, added);
+                touched.insert(added.id);
+                break;
+            }
+            case 1:
+                removed.insert(list.takeAt(p).id);
+                break;
+            case 2:
+                list.move(p, position());
+                break;
+            case 3:
+                list[p].name += QStringLiteral(" (edited)");
+                break;
+            case 4:
+                list[p].createdAt += 1.5;
+                break;
+            case 5:
+                list[p].isEnabled = !list[p].isEnabled;
+                break;
+            case 6:
+            case 7: {
+                // Changes equality does not see: the display name, the identifier's case.
+                ShortcutApplicationScope& scope = list[p].applicationScope;
+                if (scope.isAll())
+                    break;
+                ShortcutApplication& app = scope.applications.first();
+                if (rng.bounded(2))
+                    app.displayName += QStringLiteral(" Pro");
+                else
+                    app.bundleIdentifier = app.bundleIdentifier.toUpper();
+                break;
+            }
+            case 8: {
+                // A damaged element repaired on load: it comes back with a fresh id.
+                QByteArray damaged = ShortcutStore::encode(list);
+                const QByteArray id = uuidString(list[p].id).toUtf8();
+                ASSERT_EQ(damaged.count(id), 1);
+                damaged.replace(id, "not-an-id");
+                const Decoded repaired = ShortcutStore::decodeAndRepair(damaged);
+                ASSERT_FALSE(repaired.notes().isEmpty());
+                removed.insert(list[p].id);
+                list = repaired.value;
+                touched.insert(list[p].id);
+                break;
+            }
+            }
+            if (p < list.size())
+                touched.insert(list[p].id);
+        }
+        // As every edit does: nothing enabled past the active limit.
+        for (qsizetype p = ShortcutStore::maximumActiveShortcuts; p < list.size(); ++p)
+            list[p].isEnabled = false;
+
+        const QByteArray bytes = proven.encodeProven(list);
+        ASSERT_EQ(bytes, ShortcutStore::encode(list));
+        if (round % 8 == 0) {
+            ASSERT_EQ(ProvenShortcutElements().encodeProven(list), bytes);
+        }
+        ASSERT_EQ(proven.provenCount(), list.size());
+        for (const ShortcutBinding& b : list) {
+            removed.remove(b.id);
+            const std::optional<ShortcutBinding> entry = proven.provenShortcut(b.id);
+            ASSERT_TRUE(entry.has_value());
+            ASSERT_EQ(*entry, b);
+            if (touched.contains(b.id)) {
+                ASSERT_EQ(storedFormOf(*entry), storedFormOf(b));
+            }
+        }
+        touched.clear();
+        for (const QUuid& id : removed)
+            ASSERT_FALSE(proven.provenShortcut(id).has_value());
+    }
+
+    // Empty, and back.
+    EXPECT_EQ(proven.encodeProven({}), ShortcutStore::encode({}));
+    EXPECT_EQ(proven.provenCount(), 0);
+    EXPECT_EQ(proven.encodeProven(list), ShortcutStore::encode(list));
+}
+
+TEST(ProvenShortcutElements, WhatWouldNotReadBackIsRefusedAndChangesNothing)
+{
+    const QList<ShortcutBinding> list = mixedShortcuts(3);
+    ProvenShortcutElements proven;
+    const QByteArray bytes = proven.encodeProven(list);
+
+    QList<ShortcutBinding> offTheGrid = list;
+    offTheGrid[1].holdDuration = 0.6;
+    QList<ShortcutBinding> pastTheLimit = mixedShortcuts(ShortcutStore::maximumActiveShortcuts + 1);
+    const struct {
+        const char* label;
+        QList<ShortcutBinding> list;
+    } cases[] = {
+        {"a hold duration the writer rounds", offTheGrid},
+        {"an enabled shortcut past the active limit", pastTheLimit},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(errorTextOf([&] { proven.encodeProven(c.list); }),
+            PersistenceError::encodedDataInvalid().description())
+            << c.label;
+        EXPECT_EQ(proven.provenCount(), list.size()) << c.label;
+        EXPECT_EQ(storedFormOf(*proven.provenShortcut(list[1].id)), storedFormOf(list[1])) << c.label;
+    }
+    EXPECT_EQ(proven.encodeProven(list), bytes);
+}
