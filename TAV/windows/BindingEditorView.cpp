@@ -637,7 +637,7 @@ QWidget* BindingEditorView::buildActionCard()
     m_builtInButton->setObjectName(QStringLiteral("bindingEditorBuiltInAction"));
     m_builtInButton->setText(QStringLiteral("Built-in Action…"));
     m_builtInButton->setIcon(SymbolIcons::icon(QStringLiteral("bolt.fill"), theme::systemAccent(dark)));
-    theme::styleMenuLinkButton(*m_builtInButton, dark);
+    theme::styleMenuButton(*m_builtInButton, dark);
     m_builtInButton->setToolTip(
         theme::plainToolTip(QStringLiteral("Choose an action TAV performs directly")));
     auto* menu = new QMenu(m_builtInButton);
@@ -656,7 +656,7 @@ QWidget* BindingEditorView::buildActionCard()
     };
     for (const auto& entry : entries) {
         QAction* action
-            = menu->addAction(SymbolIcons::icon(QString::fromUtf8(entry.symbol), theme::primaryText(false)),
+            = menu->addAction(SymbolIcons::icon(QString::fromUtf8(entry.symbol), theme::primaryText(dark)),
                 displayText(ShortcutAction::simple(entry.kind)));
         const ShortcutAction::Kind kind = entry.kind;
         connect(action, &QAction::triggered, this, [this, kind] { selectBuiltInAction(kind); });
@@ -722,7 +722,7 @@ QWidget* BindingEditorView::buildScopeCard()
     picker->setAccessibleName(QStringLiteral("Works in"));
     auto* segments = new QHBoxLayout(picker);
     segments->setContentsMargins(0, 0, 0, 0);
-    segments->setSpacing(4);
+    segments->setSpacing(0);
     m_allSegment = new QPushButton(QStringLiteral("All Applications"), picker);
     m_specificSegment = new QPushButton(QStringLiteral("Specific Applications"), picker);
     for (auto [button, selection] : {std::pair{m_allSegment, ApplicationScopeSelection::allApplications},
@@ -934,10 +934,8 @@ void BindingEditorView::refresh()
 
     // Scope card.
     const bool specific = m_state.scopeSelection == ApplicationScopeSelection::specificApplication;
-    theme::styleButton(
-        *m_allSegment, specific ? theme::ButtonRole::plain : theme::ButtonRole::prominent, dark);
-    theme::styleButton(
-        *m_specificSegment, specific ? theme::ButtonRole::prominent : theme::ButtonRole::plain, dark);
+    theme::styleSegment(*m_allSegment, true, !specific, dark);
+    theme::styleSegment(*m_specificSegment, false, specific, dark);
     m_allSegment->setChecked(!specific);
     m_specificSegment->setChecked(specific);
     m_panel->setVisible(specific);

@@ -253,6 +253,44 @@ void styleLinkButton(QPushButton& button, bool dark)
                              .arg(css(systemAccent(dark))));
 }
 
+void styleSegment(QPushButton& button, bool leading, bool selected, bool dark)
+{
+    button.setFont(font(TextStyle::callout, selected ? QFont::DemiBold : QFont::Normal));
+    button.setMinimumHeight(28);
+    button.setCursor(Qt::PointingHandCursor);
+    const QColor face = selected ? systemAccent(dark) : buttonFace(ButtonRole::plain, dark);
+    const QColor border = dark ? rgb(1, 1, 1, 0.16) : rgb(0.48, 0.57, 0.75, 0.45);
+    const QColor text = selected ? QColor(Qt::white) : primaryText(dark);
+    // The two segments share the line between them: only the leading one draws it.
+    const QString corners = leading ? QStringLiteral("border-top-left-radius: 7px; border-bottom-left-radius: 7px;")
+                                    : QStringLiteral("border-top-right-radius: 7px; border-bottom-right-radius: 7px;"
+                                                     " border-left: none;");
+    button.setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid %2; %3 color: %4;"
+                                        " padding: 4px 12px; }"
+                                        "QPushButton:focus { border: 2px solid %5; padding: 3px 11px; }")
+                             .arg(css(face), css(border), corners, css(text),
+                                 css(buttonFocusRing(selected ? ButtonRole::prominent : ButtonRole::plain, dark))));
+}
+
+void styleMenuButton(QToolButton& button, bool dark)
+{
+    button.setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button.setPopupMode(QToolButton::InstantPopup);
+    button.setAutoRaise(false);
+    button.setFont(font(TextStyle::caption));
+    const QColor border = dark ? rgb(1, 1, 1, 0.18) : rgb(0.48, 0.57, 0.75, 0.5);
+    // The style's own indicator sits under the text; the chevron is drawn as the button's
+    // right-hand image instead.
+    button.setStyleSheet(QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: 6px;"
+                                        " color: %3; padding: 3px 22px 3px 8px; }"
+                                        "QToolButton:focus { border: 2px solid %4; padding: 2px 21px 2px 7px; }"
+                                        "QToolButton::menu-indicator { image: url(:/TAV/symbols/chevron.up.chevron.down.svg);"
+                                        " subcontrol-origin: padding; subcontrol-position: center right;"
+                                        " width: 9px; height: 9px; right: 8px; }")
+                             .arg(css(buttonFace(ButtonRole::plain, dark)), css(border), css(primaryText(dark)),
+                                 css(buttonFocusRing(ButtonRole::plain, dark))));
+}
+
 void styleMenuLinkButton(QToolButton& button, bool dark)
 {
     button.setToolButtonStyle(Qt::ToolButtonTextBesideIcon);

@@ -75,6 +75,13 @@ QColor buttonFace(ButtonRole role, bool dark);
 QColor buttonFocusRing(ButtonRole role, bool dark);
 /// The WCAG contrast ratio of two opaque colours, 1 (none) to 21.
 qreal contrastRatio(const QColor& a, const QColor& b);
+/// One segment of a segmented control: the segments stand side by side with no gap inside one
+/// rounded outline, the selected one filled with the accent. `leading` rounds the left corners,
+/// the other segment the right ones.
+void styleSegment(QPushButton& button, bool leading, bool selected, bool dark);
+/// A menu's bordered face: the button with its title and, at its right, a chevron that says it
+/// opens a menu.
+void styleMenuButton(QToolButton& button, bool dark);
 /// The rounded-border text field of the sheets: its face, outline, focus ring and text colours.
 void styleTextField(QLineEdit& field, bool dark);
 /// A button drawn as a link: the accent colour in the caption font, no face.
