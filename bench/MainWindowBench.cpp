@@ -1,7 +1,10 @@
 // The main window over a controller with 2000 mixed shortcuts on the offscreen
 // platform: building it and painting the first frame, opening a folder of all
-// of them and returning, the repaint after a toggle, and one toggle from the
-// switch's click to the repainted frame with its guarded save.
+// of them and returning, the repaint after a toggle, one toggle from the
+// switch's click to the repainted frame with its guarded save, a drag's hover
+// step and a keystroke in the editor. Apart from the first frame, a frame is
+// the event loop's own paint of what changed, as a user sees it, not a grab of
+// the whole window.
 
 #include "TAV/controller/LaunchAtLoginManager.h"
 #include "TAV/controller/TAVController.h"
@@ -19,11 +22,15 @@
 #include "support/RecordingEngine.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPointer>
 #include <QSettings>
+#include <QSignalBlocker>
+#include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -39,6 +46,46 @@ namespace {
 class NoPanes final : public platform::PrivacySettings {
 public:
     void openPane(platform::PrivacySettingsPane) override { }
+};
+
+/// Counts the paint events a widget receives, so a benchmark can wait for the event loop's frame.
+class PaintWatch final : public QObject {
+public:
+    explicit PaintWatch(QWidget& widget)
+        : m_widget(&widget)
+    {
+        widget.installEventFilter(this);
+    }
+    ~PaintWatch() override
+    {
+        if (m_widget)
+            m_widget->removeEventFilter(this);
+    }
+
+    int paints() const { return m_paints; }
+    /// Runs the event loop until the widget has been painted more than `before` times; false when
+    /// a second passes without, so a change that repaints nothing cannot pass for a fast frame.
+    bool paintedSince(int before)
+    {
+        const QDeadlineTimer deadline(1000);
+        while (m_paints <= before) {
+            if (deadline.hasExpired())
+                return false;
+            QCoreApplication::processEvents();
+        }
+        return true;
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++m_paints;
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_widget;
+    int m_paints = 0;
 };
 
 /// A started controller over 2000 shortcuts, at the root or all in one folder, and the window.
@@ -97,19 +144,21 @@ struct Session {
         desktop.settle();
         frame();
     }
-    /// Paints the window as it stands, synchronously.
+    /// Paints the whole window as it stands, synchronously.
     void frame()
     {
         QPixmap pixmap = window->grab();
         benchmark::DoNotOptimize(pixmap);
     }
-    /// Paints what changed since the last frame, as the event loop does.
-    void paintChanges()
+    /// Lets the event loop finish what is pending (the shown window's own first paint included),
+    /// so the next measured frame paints only its own change; a pass's work may post more (a
+    /// delayed layout, then its paint).
+    static void idle()
     {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-        QCoreApplication::sendPostedEvents(window.get(), QEvent::UpdateRequest);
-        QCoreApplication::processEvents();
+        for (int pass = 0; pass < 3; ++pass)
+            QCoreApplication::processEvents();
     }
+    WorkspaceListView& list() const { return *view->workspace()->listView(); }
 
     sim::VirtualDesktop desktop;
     NoPanes panes;
@@ -122,6 +171,21 @@ struct Session {
     ContentView* view = nullptr;
     std::optional<QUuid> folder;
 };
+
+/// The frame of one measured change: waits, timed, for the event loop to paint the watched widget,
+/// then pauses the timing and lets the loop go idle, so the next change paints only its own. Fails
+/// the benchmark when nothing was painted; the timing is left paused either way.
+bool framedThenPaused(benchmark::State& state, PaintWatch& watch, int before, const char* nothingPainted)
+{
+    const bool painted = watch.paintedSince(before);
+    state.PauseTiming();
+    if (!painted) {
+        state.SkipWithError(nothingPainted);
+        return false;
+    }
+    Session::idle();
+    return true;
+}
 
 void BM_BuildAndFirstFrame(benchmark::State& state)
 {
@@ -136,16 +200,20 @@ void BM_BuildAndFirstFrame(benchmark::State& state)
 }
 BENCHMARK(BM_BuildAndFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+/// Opening the folder up to the event loop's repaint of its list; the way back is untimed.
 void BM_OpenFolderOf2000(benchmark::State& state)
 {
     Session session(true);
     session.show();
+    Session::idle();
+    PaintWatch list(*session.list().viewport());
     for (auto _ : state) {
+        const int before = list.paints();
         session.view->openFolder(*session.folder);
-        session.frame();
-        state.PauseTiming();
+        if (!framedThenPaused(state, list, before, "opening the folder repainted nothing"))
+            break;
         session.view->returnToRoot();
-        session.frame();
+        Session::idle();
         state.ResumeTiming();
     }
 }
@@ -155,57 +223,96 @@ void BM_ReturnFromFolderOf2000(benchmark::State& state)
 {
     Session session(true);
     session.show();
+    Session::idle();
+    PaintWatch list(*session.list().viewport());
     for (auto _ : state) {
         state.PauseTiming();
         session.view->openFolder(*session.folder);
-        session.frame();
+        Session::idle();
         state.ResumeTiming();
+        const int before = list.paints();
         session.view->returnToRoot();
-        session.frame();
+        if (!framedThenPaused(state, list, before, "returning from the folder repainted nothing"))
+            break;
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_ReturnFromFolderOf2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-/// After one toggle: the windows' answer to derivedStateChanged and the repainted frame.
+/// After one toggle: the windows' answer to what the toggle publishes and the event loop's
+/// repaint of what changed. The toggle itself and its save happen out of the windows' hearing,
+/// untimed; its signals are then given to the windows in the order the controller gives them.
 void BM_DerivedStateToFrame(benchmark::State& state)
 {
     Session session(false);
     session.show();
-    const QUuid id = session.controller->bindings().first().id;
-    bool enabled = false;
+    Session::idle();
+    PaintWatch list(*session.list().viewport());
+    TAVController& controller = *session.controller;
+    const QUuid id = controller.bindings().first().id;
     for (auto _ : state) {
         state.PauseTiming();
-        session.controller->setShortcutEnabled(id, enabled);
-        enabled = !enabled;
-        session.frame();
+        {
+            const QSignalBlocker unheard(controller);
+            controller.setShortcutEnabled(id, !controller.bindings().first().isEnabled);
+            session.desktop.settle();
+        }
         state.ResumeTiming();
-        emit session.controller->derivedStateChanged();
-        session.frame();
+        const int before = list.paints();
+        emit controller.bindingsChanged();
+        emit controller.derivedStateChanged();
+        emit controller.statusMessageChanged(controller.statusMessage());
+        if (!framedThenPaused(state, list, before, "the toggle repainted nothing"))
+            break;
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_DerivedStateToFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-/// One toggle end to end: the click on the first row's switch, the guarded save, the frame.
+/// One toggle end to end: the click on the first row's switch, delivered through the window as
+/// the desktop's would be, the guarded save, and the event loop's repaint of the row. Every
+/// click must toggle: one that does not fails the benchmark instead of passing for a fast one.
 void BM_ToggleEndToEnd(benchmark::State& state)
 {
     Session session(false);
     session.show();
-    WorkspaceListView& list = *session.view->workspace()->listView();
-    const QPoint switchFace = list.zoneCentre(0, int(RowZone::switchFace));
-    const bool before = session.controller->bindings().first().isEnabled;
+    Session::idle();
+    WorkspaceListView& list = session.list();
+    PaintWatch paints(*list.viewport());
+    QWindow& window = *session.window->windowHandle();
+    const QUuid id = session.controller->bindings().first().id;
+    const auto isEnabled = [&] { return session.controller->binding(id)->isEnabled; };
+    // Each press comes later than the double-click interval after the last one, in the events'
+    // own time, from which the double click is judged; so every click is a single click.
+    const int apart = QGuiApplication::styleHints()->mouseDoubleClickInterval() + 1;
+    qint64 toggles = 0;
     for (auto _ : state) {
-        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, switchFace);
+        state.PauseTiming();
+        // The row may have moved or been rebuilt since the last click.
+        const int row = *list.listModel().indexOf(id);
+        const QPoint at
+            = list.viewport()->mapTo(session.window.get(), list.zoneCentre(row, int(RowZone::switchFace)));
+        const bool before = isEnabled();
+        const int painted = paints.paints();
+        state.ResumeTiming();
+        QTest::mouseClick(&window, Qt::LeftButton, {}, at, apart);
         session.desktop.settle();
-        session.frame();
+        if (isEnabled() == before) {
+            state.SkipWithError("a click did not toggle the shortcut");
+            break;
+        }
+        if (!framedThenPaused(state, paints, painted, "the toggle repainted nothing"))
+            break;
+        ++toggles;
+        state.ResumeTiming();
     }
-    if (session.controller->bindings().first().isEnabled == before && state.iterations() % 2 == 1)
-        state.SkipWithError("the click did not toggle the shortcut");
+    state.counters["toggles"] = double(toggles);
 }
 BENCHMARK(BM_ToggleEndToEnd)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 /// One step of a shortcut dragged over the 2000-row list: the pointer moves from one row to the
-/// next, so one target's capsule goes and the next one's comes, and what changed is repainted (a
-/// hover repaints two rows, not the window, so this frame is not a grab of the whole window).
+/// next, so one target's capsule goes and the next one's comes, and the event loop repaints the
+/// two rows around them.
 void BM_DragHoverStep(benchmark::State& state)
 {
     Session session(false);
@@ -213,19 +320,24 @@ void BM_DragHoverStep(benchmark::State& state)
     const QList<ShortcutBinding>& bindings = session.controller->bindings();
     const QUuid dragged = bindings[0].id;
     session.view->changeDragState([&](ContentViewState& s) { s.draggedBindingID = dragged; });
-    session.frame();
+    Session::idle();
+    PaintWatch list(*session.list().viewport());
     qsizetype target = 3;
     for (auto _ : state) {
         target = target == 3 ? 4 : 3;
         const QUuid id = bindings[target].id;
+        const int before = list.paints();
         session.view->changeDragState([&](ContentViewState& s) { s.dropTargetBindingID = id; });
-        session.paintChanges();
+        if (!framedThenPaused(state, list, before, "the hover repainted nothing"))
+            break;
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_DragHoverStep)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-/// One keystroke in the editor's name field over 2000 stored shortcuts: the state changes, is
-/// validated (the conflict test included) and the sheet refreshes and repaints what changed.
+/// One keystroke in the editor's name field over 2000 stored shortcuts, typed as a key event: the
+/// state changes, is validated (the conflict test included), the sheet refreshes and the event
+/// loop repaints the field.
 void BM_EditorKeystroke(benchmark::State& state)
 {
     Session session(false);
@@ -242,13 +354,26 @@ void BM_EditorKeystroke(benchmark::State& state)
         [](const ShortcutBinding&) { return std::optional<QString>(); }, session.window.get());
     sheet.open();
     session.desktop.settle();
-    const QString name = sheet.nameField()->text();
-    bool longer = false;
+    QLineEdit& field = *sheet.nameField();
+    field.setFocus();
+    field.end(false);
+    Session::idle();
+    PaintWatch paints(field);
+    const QString name = field.text();
+    bool typed = false;
     for (auto _ : state) {
-        longer = !longer;
-        sheet.nameField()->setText(longer ? name + QLatin1Char('x') : name);
+        const int before = paints.paints();
+        // A letter, then its deletion, so the name keeps its length.
+        QTest::keyClick(&field, typed ? Qt::Key_Backspace : Qt::Key_X);
+        typed = !typed;
         session.desktop.settle();
-        session.paintChanges();
+        if (field.text() != (typed ? name + QLatin1Char('x') : name)) {
+            state.SkipWithError("the keystroke did not reach the name");
+            break;
+        }
+        if (!framedThenPaused(state, paints, before, "the keystroke repainted nothing"))
+            break;
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_EditorKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
