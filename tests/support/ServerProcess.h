@@ -24,7 +24,8 @@
 
 #if defined(__SANITIZE_THREAD__)
 // The servers are started with fork and exec from a process that has threads; the child only execs.
-extern "C" const char* __tsan_default_options()
+// Weak, as more than one file of a test program may include this header.
+extern "C" __attribute__((weak)) const char* __tsan_default_options()
 {
     return "die_after_fork=0";
 }
