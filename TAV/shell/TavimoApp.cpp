@@ -11,7 +11,7 @@
 #include "TAV/shell/HelpPanel.h"
 #include "TAV/shell/SingleInstance.h"
 #include "TAV/windows/AlertDialog.h"
-#include "TAV/windows/ApplicationMetadataCache.h"
+#include "TAV/windows/workspace/ApplicationMetadataCache.h"
 #include "TAV/windows/ContentView.h"
 #include "TAV/windows/FolderNameDialog.h"
 #include "platform/linux/LinuxDesktop.h"
