@@ -109,8 +109,8 @@ ContentView::ContentView(TAVController& controller, WindowServices services, QWi
     connect(m_workspace, &ShortcutWorkspace::returnToRootRequested, this, &ContentView::returnToRoot);
     connect(m_workspace, &ShortcutWorkspace::folderOpened, this, &ContentView::openFolder);
     m_workspace->listView()->setMetadataCache(m_services.applicationMetadata);
-    m_rowActions = new WorkspaceRowActions(m_controller, *this, *m_workspace);
-    m_dragAndDrop = new WorkspaceDragAndDrop(*this, m_controller, *m_workspace, m_services.scheduler);
+    m_rowActions = new WorkspaceRowActions(m_controller, *this, *m_workspace, this);
+    m_dragAndDrop = new WorkspaceDragAndDrop(*this, m_controller, *m_workspace, m_services.scheduler, this);
 
     // The side cards and the header; each tells when its height may have changed.
     m_header->layout()->setContentsMargins(0, 0, 0, 0); // the header pads itself: its logo's shadow falls there

@@ -112,6 +112,11 @@ std::optional<QString> violation(const QString& file, const QString& header, boo
     const std::optional<Layer> target = layerOf(header);
     if (!target)
         return std::nullopt; // test support and the like
+    // The content view is the top of the windows: what lies below it asks it through a host
+    // interface (the workspace's WorkspaceHost, the recorder's ShortcutRecorderHost).
+    if (*layer == Layer::windows && header == QLatin1String("TAV/windows/ContentView.h")
+        && file != QLatin1String("TAV/windows/ContentView.cpp"))
+        return QStringLiteral("only the window itself includes ContentView.h");
     // The look is the bottom of the windows: every room may use it, it uses none.
     if (*layer == Layer::windows && *target == Layer::windows && windowsRoomOf(file) == QLatin1String("look")
         && windowsRoomOf(header) != QLatin1String("look"))
@@ -190,6 +195,13 @@ TEST(IncludeLayeringTest, RulesTellAllowedFromForbiddenIncludes)
         {"TAV/windows/look/Theme.cpp", "TAV/windows/workspace/WorkspaceRows.h", true, false},
         {"TAV/windows/look/ToggleSwitch.cpp", "TAV/windows/ContentViewState.h", true, false},
         {"TAV/windows/look/Theme.cpp", "TAV/model/ShortcutBinding.h", true, true},
+        {"TAV/windows/workspace/WorkspaceRowActions.cpp", "TAV/windows/ContentView.h", true, false},
+        {"TAV/windows/workspace/WorkspaceDragAndDrop.h", "TAV/windows/ContentView.h", true, false},
+        {"TAV/windows/editor/BindingEditorView.cpp", "TAV/windows/ContentView.h", true, false},
+        {"TAV/windows/workspace/WorkspaceRowActions.cpp", "TAV/windows/workspace/WorkspaceHost.h", true, true},
+        {"TAV/windows/ContentView.h", "TAV/windows/workspace/WorkspaceHost.h", true, true},
+        {"TAV/windows/ContentView.cpp", "TAV/windows/ContentView.h", true, true},
+        {"TAV/shell/TavimoApp.cpp", "TAV/windows/ContentView.h", true, true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(!violation(QString::fromLatin1(c.file), QString::fromLatin1(c.header), c.quoted).has_value(),

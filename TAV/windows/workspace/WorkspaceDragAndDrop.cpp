@@ -2,10 +2,10 @@
 
 #include "TAV/controller/TAVController.h"
 #include "TAV/windows/AlertDialog.h"
-#include "TAV/windows/ContentView.h"
 #include "TAV/windows/FolderNameDialog.h"
 #include "TAV/windows/workspace/ShortcutWorkspace.h"
 #include "TAV/windows/workspace/WorkspaceListModel.h"
+#include "TAV/windows/workspace/WorkspaceHost.h"
 #include "TAV/windows/workspace/WorkspaceListView.h"
 #include "platform/Scheduler.h"
 
@@ -35,15 +35,15 @@ bool carriesOurs(DragKinds kinds)
 
 } // namespace
 
-WorkspaceDragAndDrop::WorkspaceDragAndDrop(ContentView& view, TAVController& controller,
-    ShortcutWorkspace& workspace, platform::Scheduler& scheduler)
-    : QObject(&view)
-    , m_view(view)
+WorkspaceDragAndDrop::WorkspaceDragAndDrop(WorkspaceHost& host, TAVController& controller,
+    ShortcutWorkspace& workspace, platform::Scheduler& scheduler, QObject* parent)
+    : QObject(parent)
+    , m_host(host)
     , m_controller(controller)
     , m_workspace(workspace)
     , m_scheduler(scheduler)
     , m_runDrag([](QDrag& drag) { drag.exec(Qt::MoveAction, Qt::MoveAction); })
-    , m_makePreview([&view](const WorkspaceRow& row) { return view.dragPreviewImage(row); })
+    , m_makePreview([&host](const WorkspaceRow& row) { return host.dragPreviewImage(row); })
 {
     QWidget* viewport = m_workspace.listView()->viewport();
     viewport->setAcceptDrops(true);
@@ -181,9 +181,9 @@ void WorkspaceDragAndDrop::startDrag()
 
     m_sessionRunning = true;
     if (binding)
-        m_view.beginShortcutDrag(*binding);
+        m_host.beginShortcutDrag(*binding);
     else
-        m_view.beginFolderDrag(*folder);
+        m_host.beginFolderDrag(*folder);
     const QPointer<WorkspaceDragAndDrop> weak(this);
     m_runDrag(*drag);
     if (drag)
@@ -198,7 +198,7 @@ void WorkspaceDragAndDrop::startDrag()
             return;
         weak->resetPress();
         weak->m_hovered.reset();
-        weak->m_view.clearDragState();
+        weak->m_host.clearDragState();
     });
 }
 
@@ -231,7 +231,7 @@ void WorkspaceDragAndDrop::hover(const std::optional<DropTarget>& target, DragKi
         return;
     const std::optional<DropTarget> old = std::exchange(m_hovered, target);
     const DropActions actions = dropActions();
-    m_view.changeDragState([&](ContentViewState& state) {
+    m_host.changeDragState([&](ContentViewState& state) {
         if (old)
             dropExited(*old, state);
         if (target)
@@ -268,11 +268,11 @@ void WorkspaceDragAndDrop::handleListDrag(QEvent* event)
         m_hovered.reset();
         bool moved = false;
         if (target)
-            m_view.changeDragState([&](ContentViewState& state) { moved = performDrop(*target, kinds, state, actions); });
+            m_host.changeDragState([&](ContentViewState& state) { moved = performDrop(*target, kinds, state, actions); });
         answer(*drop, moved);
         return;
     }
-    const bool accepts = target && validateDrop(*target, kinds, m_view.state(), actions);
+    const bool accepts = target && validateDrop(*target, kinds, m_host.state(), actions);
     // The enter is always taken, so that the moves over the other rows still come.
     if (event->type() == QEvent::DragEnter) {
         drop->setDropAction(Qt::MoveAction);
@@ -286,7 +286,7 @@ void WorkspaceDragAndDrop::handleBreadcrumbDrag(QEvent* event)
 {
     const DropTarget root{DropTarget::Kind::rootDestination, {}, {}};
     if (event->type() == QEvent::DragLeave) {
-        m_view.changeDragState([&](ContentViewState& state) { dropExited(root, state); });
+        m_host.changeDragState([&](ContentViewState& state) { dropExited(root, state); });
         return;
     }
     auto* drop = static_cast<QDropEvent*>(event);
@@ -294,15 +294,15 @@ void WorkspaceDragAndDrop::handleBreadcrumbDrag(QEvent* event)
     const DropActions actions = dropActions();
     switch (event->type()) {
     case QEvent::DragEnter:
-        m_view.changeDragState([&](ContentViewState& state) { dropEntered(root, kinds, state, actions); });
-        answer(*drop, validateDrop(root, kinds, m_view.state(), actions));
+        m_host.changeDragState([&](ContentViewState& state) { dropEntered(root, kinds, state, actions); });
+        answer(*drop, validateDrop(root, kinds, m_host.state(), actions));
         return;
     case QEvent::DragMove:
-        answer(*drop, validateDrop(root, kinds, m_view.state(), actions));
+        answer(*drop, validateDrop(root, kinds, m_host.state(), actions));
         return;
     case QEvent::Drop: {
         bool moved = false;
-        m_view.changeDragState([&](ContentViewState& state) { moved = performDrop(root, kinds, state, actions); });
+        m_host.changeDragState([&](ContentViewState& state) { moved = performDrop(root, kinds, state, actions); });
         answer(*drop, moved);
         return;
     }

@@ -22,9 +22,9 @@ namespace platform {
 class Scheduler;
 }
 
-class ContentView;
 class TAVController;
 class ShortcutWorkspace;
+class WorkspaceHost;
 
 class WorkspaceDragAndDrop final : public QObject {
     Q_OBJECT
@@ -34,8 +34,9 @@ public:
     /// The drag image of a row, made when its drag starts; a null pixmap starts no drag.
     using PreviewMaker = std::function<QPixmap(const WorkspaceRow& row)>;
 
-    WorkspaceDragAndDrop(ContentView& view, TAVController& controller, ShortcutWorkspace& workspace,
-        platform::Scheduler& scheduler);
+    /// `host` and `workspace` must outlive it; `parent` owns it.
+    WorkspaceDragAndDrop(WorkspaceHost& host, TAVController& controller, ShortcutWorkspace& workspace,
+        platform::Scheduler& scheduler, QObject* parent);
     ~WorkspaceDragAndDrop() override;
 
     /// Tests replace the nested drag loop, which the offscreen platform does not run.
@@ -59,7 +60,7 @@ private:
     void hover(const std::optional<DropTarget>& target, DragKinds kinds);
     void answer(QDropEvent& event, bool accepts);
 
-    ContentView& m_view;
+    WorkspaceHost& m_host;
     TAVController& m_controller;
     ShortcutWorkspace& m_workspace;
     // What the filter watches, compared by address only: while the workspace is being destroyed,

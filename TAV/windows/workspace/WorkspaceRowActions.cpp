@@ -3,29 +3,30 @@
 #include "TAV/controller/TAVController.h"
 #include "TAV/windows/AlertDialog.h"
 #include "TAV/windows/ContentAlert.h"
-#include "TAV/windows/ContentView.h"
 #include "TAV/windows/FolderNameDialog.h"
 #include "TAV/windows/workspace/ShortcutWorkspace.h"
 #include "TAV/windows/look/SymbolIcons.h"
 #include "TAV/windows/look/Theme.h"
 #include "TAV/windows/workspace/WorkspaceListModel.h"
+#include "TAV/windows/workspace/WorkspaceHost.h"
 #include "TAV/windows/workspace/WorkspaceListView.h"
 
 #include <QMenu>
 
 namespace tav {
 
-WorkspaceRowActions::WorkspaceRowActions(TAVController& controller, ContentView& view, ShortcutWorkspace& workspace)
-    : QObject(&view)
+WorkspaceRowActions::WorkspaceRowActions(
+    TAVController& controller, WorkspaceHost& host, ShortcutWorkspace& workspace, QObject* parent)
+    : QObject(parent)
     , m_controller(controller)
-    , m_view(view)
+    , m_host(host)
     , m_workspace(workspace)
 {
     connect(&workspace, &ShortcutWorkspace::shortcutEnabledToggled, this,
         [this](const QUuid& id, bool isEnabled) { m_controller.setShortcutEnabled(id, isEnabled); });
     connect(&workspace, &ShortcutWorkspace::shortcutEditRequested, this, [this](const QUuid& id) {
         if (const std::optional<ShortcutBinding> binding = m_controller.binding(id))
-            m_view.editShortcut(*binding);
+            m_host.editShortcut(*binding);
     });
     connect(&workspace, &ShortcutWorkspace::shortcutMenuRequested, this,
         [this](const QUuid& id, const QPoint& at) { popup(shortcutMenu(id, m_workspace.listView()), at); });
@@ -77,7 +78,7 @@ QMenu* WorkspaceRowActions::shortcutMenu(const QUuid& id, QWidget* parent)
     populate(*menu,
         shortcutMenuItems(*binding, m_controller.folders(), m_controller.canMoveShortcutUp(*binding),
             m_controller.canMoveShortcutDown(*binding)),
-        [this, id](const RowMenuItem& item) { runShortcutCommand(id, item); }, m_view.isDark());
+        [this, id](const RowMenuItem& item) { runShortcutCommand(id, item); }, m_host.isDark());
     return menu;
 }
 
@@ -90,7 +91,7 @@ QMenu* WorkspaceRowActions::folderMenu(const QUuid& id, QWidget* parent)
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setAccessibleName(QStringLiteral("Actions for folder ") + folder->name);
     populate(*menu, folderMenuItems(m_controller.canMoveFolderUp(id), m_controller.canMoveFolderDown(id)),
-        [this, id](const RowMenuItem& item) { runFolderCommand(id, item); }, m_view.isDark());
+        [this, id](const RowMenuItem& item) { runFolderCommand(id, item); }, m_host.isDark());
     return menu;
 }
 
@@ -112,7 +113,7 @@ void WorkspaceRowActions::runShortcutCommand(const QUuid& id, const RowMenuItem&
         return;
     switch (item.command) {
     case RowCommand::edit:
-        m_view.editShortcut(*binding);
+        m_host.editShortcut(*binding);
         break;
     case RowCommand::moveToRoot:
         m_controller.moveShortcut(id, std::nullopt);
@@ -127,7 +128,7 @@ void WorkspaceRowActions::runShortcutCommand(const QUuid& id, const RowMenuItem&
         m_controller.moveShortcutDown(*binding);
         break;
     case RowCommand::remove:
-        m_view.presentAlert(ContentAlert::deleteShortcut(*binding));
+        m_host.presentAlert(ContentAlert::deleteShortcut(*binding));
         break;
     case RowCommand::open:
     case RowCommand::rename:
@@ -142,10 +143,10 @@ void WorkspaceRowActions::runFolderCommand(const QUuid& id, const RowMenuItem& i
         return;
     switch (item.command) {
     case RowCommand::open:
-        m_view.openFolder(id);
+        m_host.openFolder(id);
         break;
     case RowCommand::rename:
-        m_view.requestRenameFolder(*folder);
+        m_host.requestRenameFolder(*folder);
         break;
     case RowCommand::moveUp:
         m_controller.moveFolderUp(id);
@@ -154,7 +155,7 @@ void WorkspaceRowActions::runFolderCommand(const QUuid& id, const RowMenuItem& i
         m_controller.moveFolderDown(id);
         break;
     case RowCommand::remove:
-        m_view.presentAlert(ContentAlert::deleteFolder(*folder));
+        m_host.presentAlert(ContentAlert::deleteFolder(*folder));
         break;
     default:
         break;

@@ -3,7 +3,7 @@
 // switch, double-click, the menus (built when they open, with the controller's
 // can-move answers) and the last-triggered badge. It decides nothing itself:
 // the menus' items come from WorkspaceRows, every change is one controller
-// operation or one request of the ContentView.
+// operation or one request of the window, its WorkspaceHost.
 
 #include "TAV/windows/workspace/WorkspaceRows.h"
 
@@ -14,14 +14,16 @@
 
 namespace tav {
 
-class ContentView;
 class ShortcutWorkspace;
 class TAVController;
+class WorkspaceHost;
 
 class WorkspaceRowActions : public QObject {
     Q_OBJECT
 public:
-    WorkspaceRowActions(TAVController& controller, ContentView& view, ShortcutWorkspace& workspace);
+    /// `host` and `workspace` must outlive it; `parent` owns it.
+    WorkspaceRowActions(
+        TAVController& controller, WorkspaceHost& host, ShortcutWorkspace& workspace, QObject* parent);
 
     /// The menu a row's glyph opens, built now from the published lists; null for an unknown id.
     QMenu* shortcutMenu(const QUuid& id, QWidget* parent);
@@ -37,7 +39,7 @@ private:
     void popup(QMenu* menu, const QPoint& globalPosition);
 
     TAVController& m_controller;
-    ContentView& m_view;
+    WorkspaceHost& m_host;
     ShortcutWorkspace& m_workspace;
     QPointer<QMenu> m_openMenu;
 };
