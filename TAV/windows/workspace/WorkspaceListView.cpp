@@ -75,7 +75,7 @@ int WorkspaceListView::contentHeight() const
     const int rows = m_model.rowCount();
     if (rows <= 0)
         return topPadding + bottomPadding;
-    int height = topPadding + bottomPadding + rows * rowSpacing - rowSpacing;
+    int height = topPadding + bottomPadding + rows * workspaceRowSpacing - workspaceRowSpacing;
     for (int i = 0; i < rows; ++i)
         height += cardHeight(i);
     return height;
@@ -123,7 +123,8 @@ QPoint WorkspaceListView::zoneCentre(int row, int zone) const
     const qreal width = visualRect(m_model.index(row)).width();
     QRectF rect;
     if (r.shortcut) {
-        const ShortcutRowLayout l = shortcutLayout(r, width, scopeChipText(r.shortcut->scope, m_cache));
+        const ShortcutRowLayout l = shortcutRowLayout(*r.shortcut, width, r.triggerIdealWidth, r.actionIdealWidth,
+            scopeChipText(r.shortcut->scope, m_cache));
         switch (RowZone(zone)) {
         case RowZone::handle: rect = l.handle; break;
         case RowZone::switchFace: rect = l.switchFace; break;
@@ -154,20 +155,13 @@ WorkspaceListView::Hit WorkspaceListView::hitAt(const QPoint& position) const
     const WorkspaceListModel::Row& r = m_model.row(index.row());
     if (r.shortcut) {
         const ShortcutRowLayout l
-            = shortcutLayout(r, item.width(), scopeChipText(r.shortcut->scope, m_cache));
+            = shortcutRowLayout(*r.shortcut, item.width(), r.triggerIdealWidth, r.actionIdealWidth,
+                scopeChipText(r.shortcut->scope, m_cache));
         return {index.row(), shortcutRowZone(l, local)};
     }
     if (r.folder)
         return {index.row(), folderRowZone(folderRowLayout(item.width(), r.folder->folder.name), local)};
     return {};
-}
-
-ShortcutRowLayout WorkspaceListView::shortcutLayout(
-    const WorkspaceListModel::Row& row, qreal width, const QString& scopeText)
-{
-    return shortcutRowLayout(width, row.triggerIdealWidth,
-        triggerChipBounds(row.shortcut->triggerMaximumWidth), chipIdealWidth(scopeText, scopeChipBounds),
-        row.actionIdealWidth);
 }
 
 WorkspaceListView::Hit WorkspaceListView::cardAt(const QPoint& position) const
@@ -197,7 +191,7 @@ void WorkspaceListView::updateAroundRow(const QUuid& id)
     if (!row)
         return;
     // The capsule sits in the gaps next to the card.
-    viewport()->update(visualRect(m_model.index(*row)).adjusted(0, -rowSpacing, 0, rowSpacing));
+    viewport()->update(visualRect(m_model.index(*row)).adjusted(0, -workspaceRowSpacing, 0, workspaceRowSpacing));
 }
 
 void WorkspaceListView::mouseReleaseEvent(QMouseEvent* event)

@@ -20,8 +20,6 @@ class ApplicationMetadataCache;
 class WorkspaceListView : public QListView {
     Q_OBJECT
 public:
-    /// The gap that separates a row from the next.
-    static constexpr int rowSpacing = 9;
     /// Above the first row, and below the last: that one leaves room for the insertion capsule
     /// under the last card, as the gap between two rows does.
     static constexpr int topPadding = 1;
@@ -52,9 +50,6 @@ public:
     };
     /// The card under `position` (the gaps between cards are none), after any pending relayout.
     Hit cardAt(const QPoint& position) const;
-    /// Where a shortcut row's parts sit in a card `width` wide, its scope chip showing `scopeText`.
-    static ShortcutRowLayout shortcutLayout(
-        const WorkspaceListModel::Row& row, qreal width, const QString& scopeText);
     /// The insertion capsule of a drag in progress; repaints the rows it leaves and reaches.
     void setInsertionMark(const std::optional<InsertionMark>& mark);
     const std::optional<InsertionMark>& insertionMark() const { return m_insertionMark; }

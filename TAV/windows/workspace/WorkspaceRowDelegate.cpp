@@ -136,7 +136,8 @@ void paintShortcut(QPainter& p, const WorkspaceListModel::Row& row, const QRectF
 {
     const ShortcutRowValue& value = *row.shortcut;
     const QString scope = scopeChipText(value.scope, cache);
-    const ShortcutRowLayout l = WorkspaceListView::shortcutLayout(row, item.width(), scope);
+    const ShortcutRowLayout l
+        = shortcutRowLayout(value, item.width(), row.triggerIdealWidth, row.actionIdealWidth, scope);
     p.translate(item.topLeft());
     p.setOpacity(value.opacity());
     const QPainterPath card = roundedRectPath(l.card.adjusted(0.5, 0.5, -0.5, -0.5), 14);
@@ -221,7 +222,7 @@ void WorkspaceRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     const WorkspaceListModel::Row& row = model.row(index.row());
     // The item is the card and the gap below it (see sizeHint).
     const QRectF item(option.rect.left(), option.rect.top(), option.rect.width(),
-        option.rect.height() - WorkspaceListView::rowSpacing);
+        option.rect.height() - workspaceRowSpacing);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     if (row.shortcut)
@@ -240,7 +241,7 @@ void WorkspaceRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
 
 QSize WorkspaceRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
 {
-    return QSize(0, m_view.cardHeight(index.row()) + WorkspaceListView::rowSpacing);
+    return QSize(0, m_view.cardHeight(index.row()) + workspaceRowSpacing);
 }
 
 } // namespace tav

@@ -212,6 +212,13 @@ ShortcutRowLayout shortcutRowLayout(
     return l;
 }
 
+ShortcutRowLayout shortcutRowLayout(const ShortcutRowValue& value, qreal width, qreal triggerIdeal,
+    qreal actionIdeal, const QString& scopeText)
+{
+    return shortcutRowLayout(width, triggerIdeal, triggerChipBounds(value.triggerMaximumWidth),
+        chipIdealWidth(scopeText, scopeChipBounds), actionIdeal);
+}
+
 RowZone shortcutRowZone(const ShortcutRowLayout& l, const QPointF& p)
 {
     if (!l.card.contains(p))

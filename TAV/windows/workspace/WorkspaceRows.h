@@ -133,6 +133,13 @@ inline constexpr qreal cardHeight = 2 * padding + tileSize;
 /// the row has room, shrinking towards their minimums when it has not.
 ShortcutRowLayout shortcutRowLayout(qreal width, qreal triggerIdeal, ChipBounds triggerBounds,
     qreal scopeIdeal, qreal actionIdeal);
+/// The row of `value` laid out in a card `width` wide: its trigger and action chips at the ideal
+/// widths measured for it, its scope chip showing `scopeText`.
+ShortcutRowLayout shortcutRowLayout(const ShortcutRowValue& value, qreal width, qreal triggerIdeal,
+    qreal actionIdeal, const QString& scopeText);
+
+/// The gap that separates a row of the workspace's list from the next.
+inline constexpr int workspaceRowSpacing = 9;
 
 /// The part of a row under a point; `card` is the rest of the card, `none` the gap between rows.
 enum class RowZone {

@@ -181,7 +181,7 @@ protected:
                 const QRect shown = l.visualRect(l.listModel().index(row));
                 EXPECT_EQ(shown.top(), expected.top()) << "a visible row is not where the page shows it";
             }
-            top += l.cardHeight(row) + WorkspaceListView::rowSpacing;
+            top += l.cardHeight(row) + workspaceRowSpacing;
         }
         const QRect visibleInList(l.viewport()->mapFrom(page().viewport(), visible.topLeft()), visible.size());
         const auto [server, rendered] = serverAndRendered(*l.viewport(), visibleInList);
