@@ -3,7 +3,7 @@
 // part of it. Also the once-per-publish index of the stored keys, and the plain walk it replaces.
 
 #include "TAV/windows/editor/BindingEditorState.h"
-#include "support/MixedShortcuts.h"
+#include "fixtures/MixedShortcuts.h"
 
 #include <benchmark/benchmark.h>
 

@@ -15,7 +15,7 @@
 #include "TAV/windows/workspace/WorkspaceListView.h"
 #include "platform/sim/SimLoginItemService.h"
 #include "platform/sim/VirtualDesktop.h"
-#include "support/MixedShortcuts.h"
+#include "fixtures/MixedShortcuts.h"
 #include "support/RecordingEngine.h"
 
 #include <QApplication>

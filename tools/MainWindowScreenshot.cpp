@@ -37,8 +37,8 @@
 #include "platform/linux/LinuxDesktop.h"
 #include "platform/sim/SimLoginItemService.h"
 #include "platform/sim/VirtualDesktop.h"
-#include "support/MixedShortcuts.h"
-#include "support/PrivateHome.h"
+#include "fixtures/MixedShortcuts.h"
+#include "fixtures/PrivateHome.h"
 
 #include <QApplication>
 #include <QDir>

@@ -92,6 +92,8 @@ QtModule qtModuleOf(const QString& header)
 /// (the project's own headers) from `#include <…>`.
 std::optional<QString> violation(const QString& file, const QString& header, bool quoted)
 {
+    if (file.startsWith(QLatin1String("tools/")) && quoted && header.startsWith(QLatin1String("support/")))
+        return QStringLiteral("the tools share fixtures/ with the tests, never the tests' own support");
     const std::optional<Layer> layer = layerOf(file);
     if (!layer)
         return std::nullopt;
@@ -202,6 +204,9 @@ TEST(IncludeLayeringTest, RulesTellAllowedFromForbiddenIncludes)
         {"TAV/windows/ContentView.h", "TAV/windows/workspace/WorkspaceHost.h", true, true},
         {"TAV/windows/ContentView.cpp", "TAV/windows/ContentView.h", true, true},
         {"TAV/shell/TavimoApp.cpp", "TAV/windows/ContentView.h", true, true},
+        {"tools/MainWindowScreenshot.cpp", "fixtures/MixedShortcuts.h", true, true},
+        {"tools/MainWindowScreenshot.cpp", "support/MixedShortcuts.h", true, false},
+        {"tools/MainWindowScreenshot.cpp", "TAV/windows/ContentView.h", true, true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(!violation(QString::fromLatin1(c.file), QString::fromLatin1(c.header), c.quoted).has_value(),
@@ -235,7 +240,7 @@ TEST(IncludeLayeringTest, EverySourceFileKeepsToItsLayer)
     const QDir root(QStringLiteral(TAV_SOURCE_ROOT));
     static const QRegularExpression include(QStringLiteral(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])"));
     qsizetype files = 0;
-    for (const char* top : {"TAV", "platform"}) {
+    for (const char* top : {"TAV", "platform", "tools"}) {
         QDirIterator it(root.filePath(QLatin1String(top)), {QStringLiteral("*.h"), QStringLiteral("*.cpp")},
             QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {

@@ -2,8 +2,8 @@
 
 #include "TAV/model/Identifiers.h"
 #include "TAV/model/ShortcutDisplayText.h"
-#include "support/MixedShortcuts.h"
-#include "support/ShortcutFixtures.h"
+#include "fixtures/MixedShortcuts.h"
+#include "fixtures/ShortcutFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "TAV/windows/workspace/WorkspaceRows.h"
 #include "platform/KeyCodes.h"
-#include "support/ShortcutFixtures.h"
+#include "fixtures/ShortcutFixtures.h"
 
 #include <QFontMetricsF>
 
