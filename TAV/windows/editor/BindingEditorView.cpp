@@ -49,17 +49,10 @@ constexpr int outerPadding = 18;
 constexpr int columnSpacing = 14;
 constexpr int cardPadding = 16;
 constexpr int cardSpacing = 10;
-constexpr qreal cardRadius = 18;
+using sheet::cardRadius;
 constexpr int summaryScopeWidth = 150;
 
-QColor cardFill(bool dark)
-{
-    return dark ? rgb(0.065, 0.085, 0.15) : rgb(0.965, 0.978, 1.0);
-}
-QColor cardBorder(bool dark)
-{
-    return dark ? rgb(0.25, 0.33, 0.5) : rgb(0.63, 0.7, 0.84);
-}
+using sheet::cardBorder;
 
 TAVSurfaceModifier::Shadow cardShadow()
 {
@@ -69,8 +62,7 @@ TAVSurfaceModifier::Shadow cardShadow()
 QLabel* textLabel(
     const QString& text, const QFont& font, const QColor& color, QWidget* parent, bool wraps = false)
 {
-    auto* label = new QLabel(text, parent);
-    theme::styleLabel(*label, font, color);
+    QLabel* label = sheet::makeLabel(text, font, color, parent);
     label->setWordWrap(wraps);
     return label;
 }
@@ -167,7 +159,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         const QPainterPath path = roundedRectPath(area, cardRadius);
-        const QColor fill = cardFill(m_dark);
+        const QColor fill = sheet::cardBase(m_dark);
         painter.fillPath(path, theme::diagonalGradient(area, {fill, withOpacity(fill, 0.84)}));
         painter.setPen(
             QPen(QBrush(theme::diagonalGradient(
@@ -734,7 +726,7 @@ QWidget* BindingEditorView::buildScopeCard()
     }
     layout->addWidget(picker);
 
-    m_panel = new RoundedPanel(theme::withOpacity(cardFill(dark), dark ? 0.75 : 0.9),
+    m_panel = new RoundedPanel(theme::withOpacity(sheet::cardBase(dark), dark ? 0.75 : 0.9),
         theme::withOpacity(cardBorder(dark), 0.38), 10, card);
     m_panel->setObjectName(QStringLiteral("bindingEditorApplications"));
     auto* panel = new QVBoxLayout(m_panel);

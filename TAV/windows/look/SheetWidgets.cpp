@@ -12,14 +12,10 @@ namespace tav::sheet {
 using theme::rgb;
 using theme::withOpacity;
 
-namespace {
-
 QColor cardBase(bool dark)
 {
     return dark ? rgb(0.065, 0.085, 0.15) : rgb(0.965, 0.978, 1.0);
 }
-
-} // namespace
 
 QColor cardBorder(bool dark)
 {

@@ -13,6 +13,8 @@ class QLabel;
 namespace tav::sheet {
 
 constexpr qreal cardRadius = 18;
+/// A card's fill where its gradient starts.
+QColor cardBase(bool dark);
 /// The tint of a card's outline.
 QColor cardBorder(bool dark);
 
