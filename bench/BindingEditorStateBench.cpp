@@ -2,8 +2,8 @@
 // sheet refreshes from, validation and the conflict test included. The sheet's widgets are not
 // part of it. Also the once-per-publish index of the stored keys, and the plain walk it replaces.
 
-#include "TAV/windows/BindingEditorState.h"
-#include "support/MixedShortcuts.h"
+#include "TAV/windows/editor/BindingEditorState.h"
+#include "fixtures/MixedShortcuts.h"
 
 #include <benchmark/benchmark.h>
 

@@ -15,7 +15,7 @@
 #include "platform/sim/VirtualDesktop.h"
 
 #include "support/EngineOnDesktop.h"
-#include "support/MixedShortcuts.h"
+#include "fixtures/MixedShortcuts.h"
 
 #include <benchmark/benchmark.h>
 

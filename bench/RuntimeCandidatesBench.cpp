@@ -2,7 +2,7 @@
 // engine's trigger index.
 
 #include "TAV/model/ShortcutBinding.h"
-#include "support/MixedShortcuts.h"
+#include "fixtures/MixedShortcuts.h"
 
 #include <benchmark/benchmark.h>
 

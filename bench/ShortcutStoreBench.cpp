@@ -3,7 +3,7 @@
 // the same bytes, and the two durable writes (backup and primary) a save makes.
 
 #include "TAV/storage/ShortcutStore.h"
-#include "support/MixedShortcuts.h"
+#include "fixtures/MixedShortcuts.h"
 
 #include <QJsonDocument>
 #include <QTemporaryDir>

@@ -1,12 +1,12 @@
 #include "EditorScenes.h"
 
 #include "TAV/controller/TAVController.h"
-#include "TAV/windows/ActionRecorderView.h"
-#include "TAV/windows/ApplicationChooser.h"
-#include "TAV/windows/ApplicationMetadataCache.h"
-#include "TAV/windows/BindingEditorView.h"
-#include "TAV/windows/ToggleSwitch.h"
-#include "TAV/windows/TriggerRecorderView.h"
+#include "TAV/windows/recorder/ActionRecorderView.h"
+#include "TAV/windows/editor/ApplicationChooser.h"
+#include "TAV/windows/workspace/ApplicationMetadataCache.h"
+#include "TAV/windows/editor/BindingEditorView.h"
+#include "TAV/windows/look/ToggleSwitch.h"
+#include "TAV/windows/recorder/TriggerRecorderView.h"
 #include "platform/sim/SimApplicationBundleReader.h"
 #include "platform/sim/VirtualDesktop.h"
 

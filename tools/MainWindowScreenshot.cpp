@@ -30,15 +30,15 @@
 #include "TAV/windows/AlertDialog.h"
 #include "TAV/windows/ContentAlert.h"
 #include "TAV/windows/ContentView.h"
-#include "TAV/windows/DragPreview.h"
+#include "TAV/windows/workspace/DragPreview.h"
 #include "TAV/windows/FolderNameDialog.h"
-#include "TAV/windows/PresetManagerView.h"
-#include "TAV/windows/SurfaceFrame.h"
+#include "TAV/windows/presets/PresetManagerView.h"
+#include "TAV/windows/look/SurfaceFrame.h"
 #include "platform/linux/LinuxDesktop.h"
 #include "platform/sim/SimLoginItemService.h"
 #include "platform/sim/VirtualDesktop.h"
-#include "support/MixedShortcuts.h"
-#include "support/PrivateHome.h"
+#include "fixtures/MixedShortcuts.h"
+#include "fixtures/PrivateHome.h"
 
 #include <QApplication>
 #include <QDir>

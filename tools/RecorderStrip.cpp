@@ -1,7 +1,7 @@
 #include "RecorderStrip.h"
 
-#include "TAV/windows/ShortcutRecorderView.h"
-#include "TAV/windows/Theme.h"
+#include "TAV/windows/recorder/ShortcutRecorderView.h"
+#include "TAV/windows/look/Theme.h"
 #include "platform/sim/VirtualDesktop.h"
 
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "TAV/shell/HelpPanel.h"
 
-#include "TAV/windows/Theme.h"
+#include "TAV/windows/look/Theme.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -12,7 +12,7 @@
 #include "TAV/shell/SingleInstance.h"
 #include "TAV/storage/DataFiles.h"
 #include "TAV/windows/AlertDialog.h"
-#include "TAV/windows/ApplicationMetadataCache.h"
+#include "TAV/windows/workspace/ApplicationMetadataCache.h"
 #include "TAV/windows/ContentView.h"
 #include "TAV/windows/FolderNameDialog.h"
 #include "platform/linux/LinuxDesktop.h"

@@ -1,6 +1,6 @@
 #include "TAV/windows/AlertDialog.h"
 
-#include "TAV/windows/Theme.h"
+#include "TAV/windows/look/Theme.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>

@@ -3,23 +3,23 @@
 #include "TAV/controller/LaunchAtLoginManager.h"
 #include "TAV/controller/TAVController.h"
 #include "TAV/windows/AlertDialog.h"
-#include "TAV/windows/ApplicationMetadataCache.h"
-#include "TAV/windows/BackgroundModeCard.h"
-#include "TAV/windows/BindingEditorView.h"
-#include "TAV/windows/DragPreview.h"
+#include "TAV/windows/workspace/ApplicationMetadataCache.h"
+#include "TAV/windows/cards/BackgroundModeCard.h"
+#include "TAV/windows/editor/BindingEditorView.h"
+#include "TAV/windows/workspace/DragPreview.h"
 #include "TAV/windows/FolderNameDialog.h"
-#include "TAV/windows/FooterLinks.h"
-#include "TAV/windows/HeaderCard.h"
-#include "TAV/windows/PresetFileChooser.h"
-#include "TAV/windows/PresetLibraryCard.h"
-#include "TAV/windows/PresetManagerView.h"
-#include "TAV/windows/ShortcutWorkspace.h"
-#include "TAV/windows/SurfaceFrame.h"
-#include "TAV/windows/SystemStatusCard.h"
-#include "TAV/windows/Theme.h"
-#include "TAV/windows/WorkspaceDragAndDrop.h"
-#include "TAV/windows/WorkspaceListView.h"
-#include "TAV/windows/WorkspaceRowActions.h"
+#include "TAV/windows/cards/FooterLinks.h"
+#include "TAV/windows/cards/HeaderCard.h"
+#include "TAV/windows/presets/PresetFileChooser.h"
+#include "TAV/windows/presets/PresetLibraryCard.h"
+#include "TAV/windows/presets/PresetManagerView.h"
+#include "TAV/windows/workspace/ShortcutWorkspace.h"
+#include "TAV/windows/look/SurfaceFrame.h"
+#include "TAV/windows/cards/SystemStatusCard.h"
+#include "TAV/windows/look/Theme.h"
+#include "TAV/windows/workspace/WorkspaceDragAndDrop.h"
+#include "TAV/windows/workspace/WorkspaceListView.h"
+#include "TAV/windows/workspace/WorkspaceRowActions.h"
 #include "platform/Scheduler.h"
 
 #include <QBoxLayout>
@@ -109,8 +109,8 @@ ContentView::ContentView(TAVController& controller, WindowServices services, QWi
     connect(m_workspace, &ShortcutWorkspace::returnToRootRequested, this, &ContentView::returnToRoot);
     connect(m_workspace, &ShortcutWorkspace::folderOpened, this, &ContentView::openFolder);
     m_workspace->listView()->setMetadataCache(m_services.applicationMetadata);
-    m_rowActions = new WorkspaceRowActions(m_controller, *this, *m_workspace);
-    m_dragAndDrop = new WorkspaceDragAndDrop(*this, m_controller, *m_workspace, m_services.scheduler);
+    m_rowActions = new WorkspaceRowActions(m_controller, *this, *m_workspace, this);
+    m_dragAndDrop = new WorkspaceDragAndDrop(*this, m_controller, *m_workspace, m_services.scheduler, this);
 
     // The side cards and the header; each tells when its height may have changed.
     m_header->layout()->setContentsMargins(0, 0, 0, 0); // the header pads itself: its logo's shadow falls there

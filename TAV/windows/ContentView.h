@@ -7,6 +7,7 @@
 #include "TAV/windows/ContentLayout.h"
 #include "TAV/windows/ContentViewState.h"
 #include "TAV/windows/WindowServices.h"
+#include "TAV/windows/workspace/WorkspaceHost.h"
 
 #include <QPixmap>
 #include <QPointer>
@@ -36,37 +37,37 @@ class WorkspaceDragAndDrop;
 class WorkspaceRowActions;
 struct WorkspaceRow;
 
-class ContentView : public QWidget {
+class ContentView : public QWidget, public WorkspaceHost {
     Q_OBJECT
 public:
     /// `controller` and the services must outlive the view.
     ContentView(TAVController& controller, WindowServices services, QWidget* parent = nullptr);
     ~ContentView() override;
 
-    const ContentViewState& state() const { return m_state; }
+    const ContentViewState& state() const override { return m_state; }
     const ContentLayout& layout() const { return m_layout; }
-    bool isDark() const { return m_services.dark; }
+    bool isDark() const override { return m_services.dark; }
     void setDark(bool dark);
 
     // What the window's parts ask for; each changes the state and shows it.
-    void openFolder(const QUuid& id);
+    void openFolder(const QUuid& id) override;
     void returnToRoot();
     void requestNewShortcut();
     void requestNewFolder();
-    void requestRenameFolder(const ShortcutFolder& folder);
+    void requestRenameFolder(const ShortcutFolder& folder) override;
     /// Opens the editor for the shortcut, in its folder.
-    void editShortcut(const ShortcutBinding& binding);
-    void presentAlert(const ContentAlert& alert);
+    void editShortcut(const ShortcutBinding& binding) override;
+    void presentAlert(const ContentAlert& alert) override;
     /// Sets `presetManagerPresented`.
     void requestPresetManager();
-    void clearDragState();
+    void clearDragState() override;
     /// A drag starts from a row's handle: the marks clear, then the dragged item is marked.
-    void beginShortcutDrag(const ShortcutBinding& binding);
-    void beginFolderDrag(const ShortcutFolder& folder);
+    void beginShortcutDrag(const ShortcutBinding& binding) override;
+    void beginFolderDrag(const ShortcutFolder& folder) override;
     /// Changes the drag marks and shows them (the capsule, the destination look, the breadcrumb).
-    void changeDragState(const std::function<void(ContentViewState&)>& change);
+    void changeDragState(const std::function<void(ContentViewState&)>& change) override;
     /// A row's drag image at the screen's pixel ratio, from the state of this moment.
-    QPixmap dragPreviewImage(const WorkspaceRow& row) const;
+    QPixmap dragPreviewImage(const WorkspaceRow& row) const override;
 
     /// The open folder, when its id still names one.
     std::optional<ShortcutFolder> currentFolder() const;

@@ -2,10 +2,10 @@
 
 #include "TAV/model/Identifiers.h"
 #include "TAV/model/ShortcutFolder.h"
-#include "TAV/windows/SheetWidgets.h"
-#include "TAV/windows/SurfaceFrame.h"
-#include "TAV/windows/TAVSurfaceModifier.h"
-#include "TAV/windows/Theme.h"
+#include "TAV/windows/look/SheetWidgets.h"
+#include "TAV/windows/look/SurfaceFrame.h"
+#include "TAV/windows/look/TAVSurfaceModifier.h"
+#include "TAV/windows/look/Theme.h"
 
 #include <QHBoxLayout>
 #include <QInputMethodEvent>

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -33,6 +34,32 @@ std::optional<Layer> layerOf(const QString& path)
     for (const auto& [prefix, layer] : prefixes)
         if (path.startsWith(QLatin1String(prefix)))
             return layer;
+    return std::nullopt;
+}
+
+/// Where a file of the windows stands: "" for the window itself at the top of `TAV/windows/`, else
+/// the room (one folder per thing the user works with) it lies in; nothing for a folder that is no room.
+std::optional<QString> windowsRoomOf(const QString& path)
+{
+    static const char* const rooms[] = {"workspace", "cards", "editor", "recorder", "presets", "look"};
+    const QString inWindows = path.mid(qsizetype(std::strlen("TAV/windows/")));
+    const qsizetype slash = inWindows.indexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return QString();
+    const QString room = inWindows.left(slash);
+    for (const char* known : rooms)
+        if (room == QLatin1String(known) && inWindows.indexOf(QLatin1Char('/'), slash + 1) < 0)
+            return room;
+    return std::nullopt;
+}
+
+/// Why a source file of the windows lies where it may not, or nothing when it may.
+std::optional<QString> misplaced(const QString& file)
+{
+    if (layerOf(file) != Layer::windows || file == QLatin1String("TAV/windows/CMakeLists.txt"))
+        return std::nullopt;
+    if (!windowsRoomOf(file))
+        return QStringLiteral("a file of the windows lies at their top or in one of their rooms");
     return std::nullopt;
 }
 
@@ -65,6 +92,8 @@ QtModule qtModuleOf(const QString& header)
 /// (the project's own headers) from `#include <…>`.
 std::optional<QString> violation(const QString& file, const QString& header, bool quoted)
 {
+    if (file.startsWith(QLatin1String("tools/")) && quoted && header.startsWith(QLatin1String("support/")))
+        return QStringLiteral("the tools share fixtures/ with the tests, never the tests' own support");
     const std::optional<Layer> layer = layerOf(file);
     if (!layer)
         return std::nullopt;
@@ -85,6 +114,15 @@ std::optional<QString> violation(const QString& file, const QString& header, boo
     const std::optional<Layer> target = layerOf(header);
     if (!target)
         return std::nullopt; // test support and the like
+    // The content view is the top of the windows: what lies below it asks it through a host
+    // interface (the workspace's WorkspaceHost, the recorder's ShortcutRecorderHost).
+    if (*layer == Layer::windows && header == QLatin1String("TAV/windows/ContentView.h")
+        && file != QLatin1String("TAV/windows/ContentView.cpp"))
+        return QStringLiteral("only the window itself includes ContentView.h");
+    // The look is the bottom of the windows: every room may use it, it uses none.
+    if (*layer == Layer::windows && *target == Layer::windows && windowsRoomOf(file) == QLatin1String("look")
+        && windowsRoomOf(header) != QLatin1String("look"))
+        return QStringLiteral("the look uses no other part of the windows");
     const auto allowed = [&]() -> bool {
         switch (*layer) {
         case Layer::platform:
@@ -153,6 +191,22 @@ TEST(IncludeLayeringTest, RulesTellAllowedFromForbiddenIncludes)
         {"platform/linux/LinuxWorkspace.cpp", "QMessageBox", false, false},
         {"TAV/shell/HelpPanel.cpp", "QDialog", false, true},
         {"TAV/engine/GlobalShortcutEngine.cpp", "queue", false, true},
+        {"TAV/windows/workspace/WorkspaceRows.cpp", "TAV/windows/look/Theme.h", true, true},
+        {"TAV/windows/editor/BindingEditorView.cpp", "TAV/windows/recorder/TriggerRecorderView.h", true, true},
+        {"TAV/windows/look/SheetWidgets.cpp", "TAV/windows/look/SymbolIcons.h", true, true},
+        {"TAV/windows/look/Theme.cpp", "TAV/windows/workspace/WorkspaceRows.h", true, false},
+        {"TAV/windows/look/ToggleSwitch.cpp", "TAV/windows/ContentViewState.h", true, false},
+        {"TAV/windows/look/Theme.cpp", "TAV/model/ShortcutBinding.h", true, true},
+        {"TAV/windows/workspace/WorkspaceRowActions.cpp", "TAV/windows/ContentView.h", true, false},
+        {"TAV/windows/workspace/WorkspaceDragAndDrop.h", "TAV/windows/ContentView.h", true, false},
+        {"TAV/windows/editor/BindingEditorView.cpp", "TAV/windows/ContentView.h", true, false},
+        {"TAV/windows/workspace/WorkspaceRowActions.cpp", "TAV/windows/workspace/WorkspaceHost.h", true, true},
+        {"TAV/windows/ContentView.h", "TAV/windows/workspace/WorkspaceHost.h", true, true},
+        {"TAV/windows/ContentView.cpp", "TAV/windows/ContentView.h", true, true},
+        {"TAV/shell/TavimoApp.cpp", "TAV/windows/ContentView.h", true, true},
+        {"tools/MainWindowScreenshot.cpp", "fixtures/MixedShortcuts.h", true, true},
+        {"tools/MainWindowScreenshot.cpp", "support/MixedShortcuts.h", true, false},
+        {"tools/MainWindowScreenshot.cpp", "TAV/windows/ContentView.h", true, true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(!violation(QString::fromLatin1(c.file), QString::fromLatin1(c.header), c.quoted).has_value(),
@@ -160,12 +214,33 @@ TEST(IncludeLayeringTest, RulesTellAllowedFromForbiddenIncludes)
             << c.file << " including " << c.header;
 }
 
+TEST(IncludeLayeringTest, WindowsFilesLieAtTheTopOrInARoom)
+{
+    struct Case {
+        const char* file;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"TAV/windows/ContentView.cpp", true},
+        {"TAV/windows/CMakeLists.txt", true},
+        {"TAV/windows/workspace/WorkspaceRows.h", true},
+        {"TAV/windows/look/Theme.cpp", true},
+        {"TAV/windows/recorder/ShortcutRecorderHost.h", true},
+        {"TAV/windows/misc/Helpers.h", false},
+        {"TAV/windows/workspace/rows/WorkspaceRows.h", false},
+        {"TAV/windows/Workspace/WorkspaceRows.h", false},
+        {"TAV/shell/misc/Thing.h", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(!misplaced(QString::fromLatin1(c.file)).has_value(), c.allowed) << c.file;
+}
+
 TEST(IncludeLayeringTest, EverySourceFileKeepsToItsLayer)
 {
     const QDir root(QStringLiteral(TAV_SOURCE_ROOT));
     static const QRegularExpression include(QStringLiteral(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])"));
     qsizetype files = 0;
-    for (const char* top : {"TAV", "platform"}) {
+    for (const char* top : {"TAV", "platform", "tools"}) {
         QDirIterator it(root.filePath(QLatin1String(top)), {QStringLiteral("*.h"), QStringLiteral("*.cpp")},
             QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
@@ -174,6 +249,8 @@ TEST(IncludeLayeringTest, EverySourceFileKeepsToItsLayer)
             QFile file(path);
             ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(relative);
             ++files;
+            if (const std::optional<QString> why = misplaced(relative))
+                ADD_FAILURE() << qPrintable(relative) << ": " << qPrintable(*why);
             int lineNumber = 0;
             while (!file.atEnd()) {
                 ++lineNumber;

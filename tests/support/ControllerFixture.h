@@ -8,7 +8,7 @@
 #include "support/PersistenceFixtures.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingEngine.h"
-#include "support/ShortcutFixtures.h"
+#include "fixtures/ShortcutFixtures.h"
 
 #include <QSettings>
 

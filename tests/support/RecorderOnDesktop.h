@@ -4,7 +4,7 @@
 // handed back as its display text.
 
 #include "TAV/model/ShortcutDisplayText.h"
-#include "TAV/windows/ShortcutRecorder.h"
+#include "TAV/windows/recorder/ShortcutRecorder.h"
 #include "platform/sim/VirtualDesktop.h"
 
 #include <QStringList>

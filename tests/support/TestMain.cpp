@@ -1,4 +1,4 @@
-#include "support/PrivateHome.h"
+#include "fixtures/PrivateHome.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

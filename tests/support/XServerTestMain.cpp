@@ -3,7 +3,7 @@
 // windows out, exposes and scrolls them as on a desktop. Without Xvfb the
 // process runs offscreen and its tests skip themselves.
 
-#include "support/PrivateHome.h"
+#include "fixtures/PrivateHome.h"
 #include "support/ServerProcess.h"
 
 #include <QApplication>

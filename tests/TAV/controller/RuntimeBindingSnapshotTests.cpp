@@ -1,6 +1,6 @@
 #include "TAV/controller/RuntimeBindingSnapshot.h"
 
-#include "support/ShortcutFixtures.h"
+#include "fixtures/ShortcutFixtures.h"
 
 #include <gtest/gtest.h>
 

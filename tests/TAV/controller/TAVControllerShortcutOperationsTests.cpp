@@ -2,7 +2,7 @@
 // kinds, refusals that leave screen, disk and engine alone, the shortcut
 // limit, the engine hand-off, and the moves inside and between folder groups.
 
-#include "support/MixedShortcuts.h"
+#include "fixtures/MixedShortcuts.h"
 #include "support/OperationsFixture.h"
 
 #include <gmock/gmock.h>

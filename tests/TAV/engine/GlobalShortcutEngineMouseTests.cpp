@@ -5,7 +5,7 @@
 #include "support/EngineOnDesktop.h"
 #include "support/PostedEvents.h"
 #include "support/QtPrinters.h"
-#include "support/ShortcutFixtures.h"
+#include "fixtures/ShortcutFixtures.h"
 
 #include <gtest/gtest.h>
 

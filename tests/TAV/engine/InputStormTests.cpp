@@ -8,7 +8,7 @@
 #include "platform/sim/VirtualDesktop.h"
 
 #include "support/EngineOnDesktop.h"
-#include "support/MixedShortcuts.h"
+#include "fixtures/MixedShortcuts.h"
 #include "support/QtPrinters.h"
 
 #include <QFile>

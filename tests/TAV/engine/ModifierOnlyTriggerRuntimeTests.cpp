@@ -1,7 +1,7 @@
 #include "TAV/engine/ModifierOnlyTriggerRuntime.h"
 
 #include "support/QtPrinters.h"
-#include "support/ShortcutFixtures.h"
+#include "fixtures/ShortcutFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "TAV/engine/ShortcutCandidateIndex.h"
 
-#include "support/MixedShortcuts.h"
+#include "fixtures/MixedShortcuts.h"
 #include "support/QtPrinters.h"
-#include "support/ShortcutFixtures.h"
+#include "fixtures/ShortcutFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "TAV/model/ShortcutJSON.h"
 
-#include "support/MixedShortcuts.h"
+#include "fixtures/MixedShortcuts.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #include "TAV/model/ShortcutBinding.h"
 
-#include "support/ShortcutFixtures.h"
+#include "fixtures/ShortcutFixtures.h"
 
 #include <QSet>
 #include <gtest/gtest.h>

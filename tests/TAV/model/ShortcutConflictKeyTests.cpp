@@ -1,6 +1,6 @@
 #include "TAV/model/ShortcutConflictKey.h"
 
-#include "support/ShortcutFixtures.h"
+#include "fixtures/ShortcutFixtures.h"
 
 #include <QRandomGenerator>
 #include <QSet>

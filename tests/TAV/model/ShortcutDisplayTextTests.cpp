@@ -1,7 +1,7 @@
 #include "TAV/model/ShortcutDisplayText.h"
 
 #include "support/DisplayVocabulary.h"
-#include "support/ShortcutFixtures.h"
+#include "fixtures/ShortcutFixtures.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>

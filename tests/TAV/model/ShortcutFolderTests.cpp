@@ -1,6 +1,6 @@
 #include "TAV/model/ShortcutFolder.h"
 
-#include "support/ShortcutFixtures.h"
+#include "fixtures/ShortcutFixtures.h"
 
 #include <QSet>
 #include <gtest/gtest.h>

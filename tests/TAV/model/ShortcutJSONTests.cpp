@@ -1,6 +1,6 @@
 #include "TAV/model/ShortcutJSON.h"
 
-#include "support/ShortcutFixtures.h"
+#include "fixtures/ShortcutFixtures.h"
 
 #include <QDateTime>
 #include <QJsonDocument>

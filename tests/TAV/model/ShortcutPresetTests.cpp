@@ -1,8 +1,8 @@
 #include "TAV/model/ShortcutPreset.h"
 
-#include "support/MixedShortcuts.h"
+#include "fixtures/MixedShortcuts.h"
 #include "support/PresetErrors.h"
-#include "support/ShortcutFixtures.h"
+#include "fixtures/ShortcutFixtures.h"
 
 #include <QCoreApplication>
 #include <QProcess>

@@ -1,5 +1,5 @@
 #include "TAV/shell/HelpPanel.h"
-#include "TAV/windows/Theme.h"
+#include "TAV/windows/look/Theme.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -6,7 +6,7 @@
 
 #include "support/PersistenceFixtures.h"
 #include "support/QtPrinters.h"
-#include "support/ShortcutFixtures.h"
+#include "fixtures/ShortcutFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "support/JSONMutation.h"
 #include "support/PersistenceFixtures.h"
-#include "support/ShortcutFixtures.h"
+#include "fixtures/ShortcutFixtures.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -4,10 +4,10 @@
 #include "TAV/storage/SecurePersistenceFile.h"
 
 #include "support/JSONMutation.h"
-#include "support/MixedShortcuts.h"
+#include "fixtures/MixedShortcuts.h"
 #include "support/PersistenceFixtures.h"
 #include "support/PresetErrors.h"
-#include "support/ShortcutFixtures.h"
+#include "fixtures/ShortcutFixtures.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,9 +1,9 @@
 #include "TAV/storage/ShortcutPresetStore.h"
 
 #include "support/JSONMutation.h"
-#include "support/MixedShortcuts.h"
+#include "fixtures/MixedShortcuts.h"
 #include "support/PersistenceFixtures.h"
-#include "support/ShortcutFixtures.h"
+#include "fixtures/ShortcutFixtures.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -2,9 +2,9 @@
 
 #include "TAV/model/ShortcutJSON.h"
 
-#include "support/MixedShortcuts.h"
+#include "fixtures/MixedShortcuts.h"
 #include "support/PersistenceFixtures.h"
-#include "support/ShortcutFixtures.h"
+#include "fixtures/ShortcutFixtures.h"
 
 #include <QJsonDocument>
 #include <gtest/gtest.h>

@@ -4,12 +4,12 @@
 
 #include "TAV/windows/AlertDialog.h"
 #include "TAV/windows/FolderNameDialog.h"
-#include "TAV/windows/FooterLinks.h"
-#include "TAV/windows/LineLimitedLabel.h"
-#include "TAV/windows/ShortcutWorkspace.h"
-#include "TAV/windows/SurfaceFrame.h"
-#include "TAV/windows/WorkspaceListModel.h"
-#include "TAV/windows/WorkspaceListView.h"
+#include "TAV/windows/cards/FooterLinks.h"
+#include "TAV/windows/look/LineLimitedLabel.h"
+#include "TAV/windows/workspace/ShortcutWorkspace.h"
+#include "TAV/windows/look/SurfaceFrame.h"
+#include "TAV/windows/workspace/WorkspaceListModel.h"
+#include "TAV/windows/workspace/WorkspaceListView.h"
 #include "support/WindowFixture.h"
 
 #include <QAction>

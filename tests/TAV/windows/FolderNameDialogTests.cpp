@@ -1,5 +1,5 @@
 #include "TAV/windows/FolderNameDialog.h"
-#include "TAV/windows/Theme.h"
+#include "TAV/windows/look/Theme.h"
 
 #include "support/ControllerFixture.h"
 

@@ -7,10 +7,10 @@
 #include "TAV/windows/AlertDialog.h"
 #include "TAV/windows/ContentLayout.h"
 #include "TAV/windows/FolderNameDialog.h"
-#include "TAV/windows/ShortcutWorkspace.h"
-#include "TAV/windows/SurfaceFrame.h"
-#include "TAV/windows/WorkspaceListModel.h"
-#include "TAV/windows/WorkspaceListView.h"
+#include "TAV/windows/workspace/ShortcutWorkspace.h"
+#include "TAV/windows/look/SurfaceFrame.h"
+#include "TAV/windows/workspace/WorkspaceListModel.h"
+#include "TAV/windows/workspace/WorkspaceListView.h"
 #include "support/ServerProcess.h"
 #include "support/WindowFixture.h"
 
@@ -181,7 +181,7 @@ protected:
                 const QRect shown = l.visualRect(l.listModel().index(row));
                 EXPECT_EQ(shown.top(), expected.top()) << "a visible row is not where the page shows it";
             }
-            top += l.cardHeight(row) + WorkspaceListView::rowSpacing;
+            top += l.cardHeight(row) + workspaceRowSpacing;
         }
         const QRect visibleInList(l.viewport()->mapFrom(page().viewport(), visible.topLeft()), visible.size());
         const auto [server, rendered] = serverAndRendered(*l.viewport(), visibleInList);

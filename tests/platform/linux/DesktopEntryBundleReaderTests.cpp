@@ -5,7 +5,7 @@
 #include "platform/linux/DesktopEntryBundleReader.h"
 
 #include "TAV/model/ShortcutApplication.h"
-#include "TAV/windows/ApplicationMetadataCache.h"
+#include "TAV/windows/workspace/ApplicationMetadataCache.h"
 #include "platform/linux/LinuxWorkspace.h"
 #include "platform/sim/ManualScheduler.h"
 #include "support/QtPrinters.h"

@@ -13,7 +13,7 @@
 #include "platform/sim/VirtualAudioOutput.h"
 
 #include "platform/linux/FakeInputDevices.h"
-#include "support/ShortcutFixtures.h"
+#include "fixtures/ShortcutFixtures.h"
 
 #include <gtest/gtest.h>
 

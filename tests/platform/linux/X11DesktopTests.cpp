@@ -7,7 +7,7 @@
 #include "platform/sim/VirtualDesktop.h"
 #include "support/EngineOutputs.h"
 #include "support/QtPrinters.h"
-#include "support/ShortcutFixtures.h"
+#include "fixtures/ShortcutFixtures.h"
 
 #include <QFile>
 #include <QTemporaryDir>

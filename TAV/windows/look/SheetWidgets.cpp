@@ -1,0 +1,107 @@
+#include "TAV/windows/look/SheetWidgets.h"
+
+#include "TAV/windows/look/SymbolIcons.h"
+#include "TAV/windows/look/TAVSurfaceModifier.h"
+#include "TAV/windows/look/Theme.h"
+
+#include <QLabel>
+#include <QPainter>
+
+namespace tav::sheet {
+
+using theme::rgb;
+using theme::withOpacity;
+
+QColor cardBase(bool dark)
+{
+    return dark ? rgb(0.065, 0.085, 0.15) : rgb(0.965, 0.978, 1.0);
+}
+
+QColor cardBorder(bool dark)
+{
+    return dark ? rgb(0.25, 0.33, 0.5) : rgb(0.63, 0.70, 0.84);
+}
+
+SymbolTile::SymbolTile(
+    QString symbolName, int side, qreal radius, qreal opacity, int symbolSize, bool outlined, QWidget* parent)
+    : QWidget(parent)
+    , m_symbolName(std::move(symbolName))
+    , m_radius(radius)
+    , m_opacity(opacity)
+    , m_symbolSize(symbolSize)
+    , m_outlined(outlined)
+{
+    setFixedSize(side, side);
+}
+
+void SymbolTile::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF tile(rect());
+    const QPainterPath path
+        = roundedRectPath(m_outlined ? tile.adjusted(0.5, 0.5, -0.5, -0.5) : tile, m_radius);
+    painter.setOpacity(m_opacity);
+    painter.fillPath(path, theme::diagonalGradient(tile, {theme::themeBlue(), theme::themeViolet()}));
+    painter.setOpacity(1);
+    if (m_outlined)
+        painter.strokePath(path, QPen(rgb(1, 1, 1, 0.3), 1));
+    const QPixmap symbol = SymbolIcons::pixmap(m_symbolName, m_symbolSize, Qt::white, devicePixelRatioF());
+    painter.drawPixmap(QPointF((width() - m_symbolSize) / 2.0, (height() - m_symbolSize) / 2.0), symbol);
+}
+
+RoundedPanel::RoundedPanel(Painter painter, QWidget* parent)
+    : QWidget(parent)
+    , m_painter(std::move(painter))
+{
+}
+
+void RoundedPanel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    m_painter(painter, QRectF(rect()));
+}
+
+RoundedPanel* makeCard(bool dark, QWidget* parent)
+{
+    return new RoundedPanel(
+        [dark](QPainter& painter, const QRectF& rect) {
+            const QPainterPath path = roundedRectPath(rect.adjusted(0.5, 0.5, -0.5, -0.5), cardRadius);
+            painter.fillPath(
+                path, theme::diagonalGradient(rect, {cardBase(dark), withOpacity(cardBase(dark), 0.84)}));
+            painter.strokePath(path,
+                QPen(QBrush(theme::diagonalGradient(rect,
+                         {rgb(1, 1, 1, 0.16), withOpacity(cardBorder(dark), 0.48), QColor(Qt::transparent)})),
+                    1));
+        },
+        parent);
+}
+
+QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    theme::styleLabel(*label, font, color);
+    return label;
+}
+
+QLabel* makeSymbol(const QString& name, int size, const QColor& color, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setPixmap(SymbolIcons::pixmap(name, size, color, parent->devicePixelRatioF()));
+    label->setFixedSize(size, size);
+    return label;
+}
+
+QWidget* makeDivider(bool dark, QWidget* parent)
+{
+    auto* divider = new QWidget(parent);
+    divider->setFixedHeight(1);
+    divider->setAutoFillBackground(true);
+    QPalette palette = divider->palette();
+    palette.setColor(QPalette::Window, withOpacity(theme::secondaryText(dark), 0.22));
+    divider->setPalette(palette);
+    return divider;
+}
+
+} // namespace tav::sheet

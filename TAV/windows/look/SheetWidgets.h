@@ -1,0 +1,60 @@
+#pragma once
+// The pieces the sheets are built from: the rounded cards and panels drawn
+// behind their children, gradient symbol tiles, verbatim labels, symbols and
+// dividers.
+
+#include <QColor>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+
+namespace tav::sheet {
+
+constexpr qreal cardRadius = 18;
+/// A card's fill where its gradient starts.
+QColor cardBase(bool dark);
+/// The tint of a card's outline.
+QColor cardBorder(bool dark);
+
+/// A rounded gradient tile carrying one white symbol.
+class SymbolTile final : public QWidget {
+public:
+    SymbolTile(QString symbolName, int side, qreal radius, qreal opacity, int symbolSize, bool outlined,
+        QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_symbolName;
+    qreal m_radius;
+    qreal m_opacity;
+    int m_symbolSize;
+    bool m_outlined;
+};
+
+/// A rounded rectangle drawn behind its children by `painter`, antialiased.
+class RoundedPanel final : public QWidget {
+public:
+    using Painter = std::function<void(QPainter&, const QRectF&)>;
+    RoundedPanel(Painter painter, QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Painter m_painter;
+};
+
+/// A card: the gradient fill with its fading outline, at `cardRadius`.
+RoundedPanel* makeCard(bool dark, QWidget* parent);
+/// A label styled by `theme::styleLabel`.
+QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent);
+/// A fixed-size label showing the symbol `name` in `color`.
+QLabel* makeSymbol(const QString& name, int size, const QColor& color, QWidget* parent);
+/// A one-pixel horizontal rule.
+QWidget* makeDivider(bool dark, QWidget* parent);
+
+} // namespace tav::sheet

@@ -1,0 +1,260 @@
+#include "TAV/windows/workspace/WorkspaceListView.h"
+
+#include "TAV/windows/workspace/ApplicationMetadataCache.h"
+#include "TAV/windows/look/Theme.h"
+#include "TAV/windows/workspace/WorkspaceListModel.h"
+#include "TAV/windows/workspace/WorkspaceRowDelegate.h"
+
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QToolTip>
+#include <QWheelEvent>
+
+namespace tav {
+
+WorkspaceListView::WorkspaceListView(WorkspaceListModel& model, QWidget* parent)
+    : QListView(parent)
+    , m_model(model)
+{
+    setModel(&model);
+    setItemDelegate(new WorkspaceRowDelegate(*this));
+    // Folder rows grow with their names; shortcut rows all have one height.
+    setUniformItemSizes(false);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setDragDropMode(QAbstractItemView::NoDragDrop);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The room below the last card is the viewport's own, for that card's capsule to be drawn in.
+    setViewportMargins(0, topPadding, 0, 0);
+    setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFocusPolicy(Qt::TabFocus);
+    setMouseTracking(true);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    const auto resized = [this] { updateGeometry(); };
+    connect(&model, &QAbstractItemModel::modelReset, this, resized);
+    connect(&model, &QAbstractItemModel::rowsInserted, this, resized);
+    connect(&model, &QAbstractItemModel::rowsRemoved, this, resized);
+}
+
+void WorkspaceListView::setDark(bool dark)
+{
+    if (std::exchange(m_dark, dark) != dark)
+        viewport()->update();
+}
+
+void WorkspaceListView::setMetadataCache(ApplicationMetadataCache* cache)
+{
+    if (m_cache == cache)
+        return;
+    if (m_cache)
+        disconnect(m_cache, nullptr, this, nullptr);
+    m_cache = cache;
+    // A commit changes names, never the rows: the visible rows are drawn again.
+    if (m_cache)
+        connect(m_cache, &ApplicationMetadataCache::changed, this, [this] { viewport()->update(); });
+    viewport()->update();
+}
+
+int WorkspaceListView::cardHeight(int row) const
+{
+    if (row < 0 || row >= m_model.rowCount())
+        return 0;
+    const WorkspaceListModel::Row& r = m_model.row(row);
+    if (r.folder)
+        return int(std::ceil(folderRowLayout(viewport()->width(), r.folder->folder.name).card.height()));
+    return int(ShortcutRowMetrics::cardHeight);
+}
+
+int WorkspaceListView::contentHeight() const
+{
+    const int rows = m_model.rowCount();
+    if (rows <= 0)
+        return topPadding + bottomPadding;
+    int height = topPadding + bottomPadding + rows * workspaceRowSpacing - workspaceRowSpacing;
+    for (int i = 0; i < rows; ++i)
+        height += cardHeight(i);
+    return height;
+}
+
+QSize WorkspaceListView::sizeHint() const
+{
+    return QSize(QListView::sizeHint().width(), contentHeight());
+}
+
+void WorkspaceListView::resizeEvent(QResizeEvent* event)
+{
+    QListView::resizeEvent(event);
+    // Folder names wrap at the new width.
+    if (event->size().width() != event->oldSize().width()) {
+        scheduleDelayedItemsLayout();
+        updateGeometry();
+    }
+}
+
+void WorkspaceListView::updateGeometries()
+{
+    QListView::updateGeometries();
+    // Each item carries the gap below its card, so the list's own layout is one gap taller than
+    // the rows it shows; left alone, that gap is a scroll range of one whole row, and a wheel over
+    // the list would scroll its first row out of sight instead of scrolling the page.
+    verticalScrollBar()->setRange(0, 0);
+}
+
+void WorkspaceListView::wheelEvent(QWheelEvent* event)
+{
+    // The page around the list scrolls.
+    event->ignore();
+}
+
+QPoint WorkspaceListView::pointInRow(int row, QPointF offset) const
+{
+    const QRect item = visualRect(m_model.index(row));
+    return (QPointF(item.topLeft()) + offset).toPoint();
+}
+
+QPoint WorkspaceListView::zoneCentre(int row, int zone) const
+{
+    const WorkspaceListModel::Row& r = m_model.row(row);
+    const qreal width = visualRect(m_model.index(row)).width();
+    QRectF rect;
+    if (r.shortcut) {
+        const ShortcutRowLayout l = shortcutRowLayout(*r.shortcut, width);
+        switch (RowZone(zone)) {
+        case RowZone::handle: rect = l.handle; break;
+        case RowZone::switchFace: rect = l.switchFace; break;
+        case RowZone::menu: rect = l.menu; break;
+        case RowZone::triggerChip: rect = l.triggerChip; break;
+        case RowZone::actionChip: rect = l.actionChip; break;
+        case RowZone::nameLine: rect = l.nameLine; break;
+        default: rect = l.tile; break;
+        }
+    } else {
+        const FolderRowLayout l = folderRowLayout(width, r.folder->folder.name);
+        switch (RowZone(zone)) {
+        case RowZone::handle: rect = l.handle; break;
+        case RowZone::menu: rect = l.menu; break;
+        default: rect = l.tile; break;
+        }
+    }
+    return pointInRow(row, rect.center());
+}
+
+WorkspaceListView::Hit WorkspaceListView::hitAt(const QPoint& position) const
+{
+    const QModelIndex index = indexAt(position);
+    if (!index.isValid())
+        return {};
+    const QRect item = visualRect(index);
+    const QPointF local = QPointF(position) - QPointF(item.topLeft());
+    const WorkspaceListModel::Row& r = m_model.row(index.row());
+    if (r.shortcut) {
+        const ShortcutRowLayout l
+            = shortcutRowLayout(*r.shortcut, item.width());
+        return {index.row(), shortcutRowZone(l, local)};
+    }
+    if (r.folder)
+        return {index.row(), folderRowZone(folderRowLayout(item.width(), r.folder->folder.name), local)};
+    return {};
+}
+
+WorkspaceListView::Hit WorkspaceListView::cardAt(const QPoint& position) const
+{
+    // A drop republishes the list inside the drag loop; the next drag event must meet the new rows.
+    const_cast<WorkspaceListView*>(this)->executeDelayedItemsLayout();
+    const Hit hit = hitAt(position);
+    if (hit.row < 0 || hit.zone == RowZone::none)
+        return {};
+    return hit;
+}
+
+void WorkspaceListView::setInsertionMark(const std::optional<InsertionMark>& mark)
+{
+    if (mark == m_insertionMark)
+        return;
+    const std::optional<InsertionMark> old = std::exchange(m_insertionMark, mark);
+    if (old)
+        updateAroundRow(old->id);
+    if (mark && (!old || old->id != mark->id))
+        updateAroundRow(mark->id);
+}
+
+void WorkspaceListView::updateAroundRow(const QUuid& id)
+{
+    const std::optional<int> row = m_model.indexOf(id);
+    if (!row)
+        return;
+    // The capsule sits in the gaps next to the card.
+    viewport()->update(visualRect(m_model.index(*row)).adjusted(0, -workspaceRowSpacing, 0, workspaceRowSpacing));
+}
+
+void WorkspaceListView::mouseReleaseEvent(QMouseEvent* event)
+{
+    QListView::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton)
+        return;
+    const Hit hit = hitAt(event->position().toPoint());
+    // The gap between two rows is no part of either.
+    if (hit.row < 0 || hit.zone == RowZone::none)
+        return;
+    const WorkspaceListModel::Row& r = m_model.row(hit.row);
+    const QPoint global = viewport()->mapToGlobal(event->position().toPoint());
+    const RowZone zone = hit.zone;
+    if (r.folder) {
+        if (zone == RowZone::menu)
+            emit folderMenuRequested(r.row.id, global);
+        else if (zone != RowZone::handle)
+            emit folderActivated(r.row.id);
+        return;
+    }
+    if (zone == RowZone::switchFace)
+        // The switch shows the published value; the controller decides whether it changes.
+        emit shortcutEnabledToggled(r.row.id, !r.shortcut->isEnabled);
+    else if (zone == RowZone::menu)
+        emit shortcutMenuRequested(r.row.id, global);
+}
+
+void WorkspaceListView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QListView::mouseDoubleClickEvent(event);
+    if (event->button() != Qt::LeftButton)
+        return;
+    const Hit hit = hitAt(event->position().toPoint());
+    if (hit.row < 0 || !m_model.row(hit.row).shortcut)
+        return;
+    // The switch and the menu are controls of their own; anywhere else on the card edits.
+    const RowZone zone = hit.zone;
+    if (zone != RowZone::none && zone != RowZone::switchFace && zone != RowZone::menu)
+        emit shortcutEditRequested(m_model.row(hit.row).row.id);
+}
+
+bool WorkspaceListView::viewportEvent(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QListView::viewportEvent(event);
+    auto* help = static_cast<QHelpEvent*>(event);
+    const Hit hit = hitAt(help->pos());
+    QString text;
+    if (hit.row >= 0) {
+        const WorkspaceListModel::Row& r = m_model.row(hit.row);
+        if (r.shortcut) {
+            text = shortcutRowToolTip(*r.shortcut, hit.zone, [&] {
+                // Only on hover: every application of the scope is looked up.
+                return m_cache ? scopeHelpText(r.shortcut->scope, *m_cache) : QString();
+            });
+        } else if (r.folder) {
+            text = folderRowToolTip(*r.folder, hit.zone);
+        }
+    }
+    if (text.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), theme::plainToolTip(singleLineText(text)), viewport());
+    return true;
+}
+
+} // namespace tav
