@@ -1,8 +1,7 @@
 #include "TAV/windows/recorder/ShortcutRecorderDisplay.h"
 
-#include "TAV/windows/LineLimitedLabel.h"
-
 #include "TAV/model/ShortcutDisplayText.h"
+#include "TAV/windows/look/LineLimitedLabel.h"
 #include "TAV/windows/look/Theme.h"
 
 #include <QFontMetricsF>
