@@ -268,16 +268,16 @@ void GlobalShortcutEngine::applyBindings(ShortcutCandidateIndex index)
 
 void GlobalShortcutEngine::carryOut(matching::Effects effects, InputEvent* event)
 {
-    for (matching::Effect& effect : effects) {
-        if (auto* post = std::get_if<matching::PostToProcess>(&effect)) {
+    for (const matching::Effect& effect : effects) {
+        if (const auto* post = std::get_if<matching::PostToProcess>(&effect)) {
             m_eventPosting.postToProcess(post->processIdentifier, post->event);
-        } else if (auto* matched = std::get_if<matching::ExecuteMatched>(&effect)) {
-            laterOnEventThread([matched = std::move(*matched)](GlobalShortcutEngine& e) {
+        } else if (const auto* matched = std::get_if<matching::ExecuteMatched>(&effect)) {
+            laterOnEventThread([matched = *matched](GlobalShortcutEngine& e) {
                 e.executeMatchedBinding(
                     matched.frontmost, matched.trigger, matched.bindingID, matched.pointerLocation);
             });
-        } else if (auto* resolved = std::get_if<matching::ExecuteResolved>(&effect)) {
-            laterOnEventThread([resolved = std::move(*resolved)](GlobalShortcutEngine& e) {
+        } else if (const auto* resolved = std::get_if<matching::ExecuteResolved>(&effect)) {
+            laterOnEventThread([resolved = *resolved](GlobalShortcutEngine& e) {
                 e.executeResolvedBinding(resolved.frontmost, resolved.binding, resolved.trigger);
             });
         } else if (const auto* timer = std::get_if<matching::StartSequenceTimer>(&effect)) {
@@ -418,9 +418,9 @@ TapDecision GlobalShortcutEngine::handleEvent(InputEvent& event)
     default:
         break;
     }
-    matching::Outcome outcome = m_core.handle(event, m_scheduler.clock().uptime());
+    const matching::Outcome outcome = m_core.handle(event, m_scheduler.clock().uptime());
     if (!outcome.effects.empty())
-        carryOut(std::move(outcome.effects), &event);
+        carryOut(outcome.effects, &event);
     return outcome.decision;
 }
 

@@ -59,27 +59,23 @@ ShortcutMatchingCore::ShortcutMatchingCore(EventCopier copyEvent)
 matching::Outcome ShortcutMatchingCore::handle(const InputEvent& event, double now)
 {
     m_now = now;
+    m_effects.clear();
     const TapDecision decision = handleEvent(event);
-    return {decision, takeEffects()};
-}
-
-matching::Effects ShortcutMatchingCore::takeEffects()
-{
-    // Empty on the common path, so that handing them over allocates nothing.
-    return m_effects.empty() ? matching::Effects{} : std::exchange(m_effects, {});
+    return {decision, m_effects};
 }
 
 // MARK: Bindings and the application
 
 matching::Effects ShortcutMatchingCore::applyBindings(ShortcutCandidateIndex index)
 {
+    m_effects.clear();
     m_pendingHoldState.reset();
     cancelKeyboardSequence(true);
     m_bindings = std::move(index);
     m_hasScrollBindings = m_bindings.hasScrollBindings();
     resetScrollTriggerState();
     m_horizontalScrollGestureState.interrupt();
-    return takeEffects();
+    return m_effects;
 }
 
 void ShortcutMatchingCore::setActiveApplication(const ApplicationIdentity& identity)
@@ -90,11 +86,12 @@ void ShortcutMatchingCore::setActiveApplication(const ApplicationIdentity& ident
 
 matching::Effects ShortcutMatchingCore::resetAfterInstall(ShortcutModifiers sessionModifiers)
 {
+    m_effects.clear();
     m_pendingHoldState.reset();
     m_currentModifiers = sessionModifiers;
     cancelKeyboardSequence(true);
     m_modifierOnlyState = {};
-    return takeEffects();
+    return m_effects;
 }
 
 void ShortcutMatchingCore::cancelKeyboardSequence(bool replayingBufferedEvents)
@@ -180,6 +177,7 @@ TapDecision ShortcutMatchingCore::handleEvent(const InputEvent& event)
 
 matching::Effects ShortcutMatchingCore::clearInputState(bool replayingBufferedEvents)
 {
+    m_effects.clear();
     cancelKeyboardSequence(replayingBufferedEvents);
     m_inputSuppressionState = {};
     m_heldKeyCodes.clear();
@@ -189,7 +187,7 @@ matching::Effects ShortcutMatchingCore::clearInputState(bool replayingBufferedEv
     m_horizontalScrollGestureState = {};
     m_currentModifiers = {};
     m_modifierOnlyState = {};
-    return takeEffects();
+    return m_effects;
 }
 
 matching::Effects ShortcutMatchingCore::tapRemoved(bool replayingBufferedEvents)
@@ -329,8 +327,8 @@ TapDecision ShortcutMatchingCore::handleKeyDown(const InputEvent& event)
                 return TapDecision::pass;
             storePendingHold(*plan);
         } else {
-            m_effects.push_back(matching::ExecuteMatched{
-                m_activeApplicationContext, match.trigger, match.firstNormalPressCandidate()->id, std::nullopt});
+            m_effects.push_back(matching::ExecuteMatched{m_activeApplicationContext, match.trigger,
+                match.firstNormalPressCandidate()->id, std::nullopt});
         }
         m_inputSuppressionState.keyCodes.insert(keyCode);
         return TapDecision::swallow;
@@ -445,8 +443,9 @@ TapDecision ShortcutMatchingCore::finishModifierPress(ShortcutModifiers previous
     switch (release.effect) {
     case ModifierOnlyRelease::Effect::execute: {
         const ModifierOnlyCandidate& candidate = *release.candidate;
-        m_effects.push_back(matching::ExecuteMatched{{candidate.frontmostBundleIdentifier, candidate.frontmostProcessIdentifier},
-            candidate.trigger, *candidate.normalBindingID, std::nullopt});
+        m_effects.push_back(matching::ExecuteMatched{
+            {candidate.frontmostBundleIdentifier, candidate.frontmostProcessIdentifier}, candidate.trigger,
+            *candidate.normalBindingID, std::nullopt});
         break;
     }
     case ModifierOnlyRelease::Effect::releaseHold:
@@ -487,7 +486,8 @@ void ShortcutMatchingCore::interruptModifierOnlyPress()
 
 bool ShortcutMatchingCore::hasModifierOnlyHold() const
 {
-    return m_pendingHoldState && m_pendingHoldState->inputTrigger.kind == ShortcutTrigger::Kind::modifiersOnly;
+    return m_pendingHoldState
+        && m_pendingHoldState->inputTrigger.kind == ShortcutTrigger::Kind::modifiersOnly;
 }
 
 void ShortcutMatchingCore::clearModifierOnlyHold()
@@ -586,8 +586,9 @@ void ShortcutMatchingCore::applyKeyboardSequenceResolution(
         const ShortcutTrigger trigger = context.exactFallbackTrigger.value_or(context.trigger);
         resetKeyboardSequenceState();
         if (resolution.binding)
-            m_effects.push_back(matching::ExecuteResolved{{context.originalBundleIdentifier, context.originalProcessIdentifier},
-                *resolution.binding, trigger});
+            m_effects.push_back(matching::ExecuteResolved{
+                {context.originalBundleIdentifier, context.originalProcessIdentifier}, *resolution.binding,
+                trigger});
         return;
     }
     case KeyboardSequenceResolution::Kind::awaitPhysicalRelease:
@@ -632,18 +633,19 @@ void ShortcutMatchingCore::startKeyboardSequenceTimer()
 
 matching::Effects ShortcutMatchingCore::keyboardSequenceTimedOut(quint64 token)
 {
+    m_effects.clear();
     if (m_keyboardSequenceTimerToken != token || !m_keyboardSequenceState.context)
         return {};
     applyKeyboardSequenceResolution(m_keyboardSequenceState.resolution(sequenceResolutionMayAwait()), true);
-    return takeEffects();
+    return m_effects;
 }
 
 // MARK: Holds
 
 void ShortcutMatchingCore::storePendingHold(const HoldActivationPlan& plan)
 {
-    m_pendingHoldState = PendingHoldState::start(plan, m_now,
-        m_activeApplicationContext.bundleIdentifier, m_activeApplicationContext.processIdentifier);
+    m_pendingHoldState = PendingHoldState::start(plan, m_now, m_activeApplicationContext.bundleIdentifier,
+        m_activeApplicationContext.processIdentifier);
 }
 
 std::optional<TapDecision> ShortcutMatchingCore::applyPendingHoldPress(
@@ -689,8 +691,9 @@ void ShortcutMatchingCore::resolvePendingHoldIfReleased()
         return;
     }
     if (selected)
-        m_effects.push_back(matching::ExecuteResolved{{pending.frontmostBundleIdentifier, pending.frontmostProcessIdentifier},
-            *selected, pending.inputTrigger});
+        m_effects.push_back(
+            matching::ExecuteResolved{{pending.frontmostBundleIdentifier, pending.frontmostProcessIdentifier},
+                *selected, pending.inputTrigger});
 }
 
 // A matched press is swallowed with its release and queues its action with the press's pointer
@@ -737,7 +740,8 @@ TapDecision ShortcutMatchingCore::handleMouseDown(const InputEvent& event)
             return TapDecision::pass;
         storePendingHold(*plan);
     } else {
-        m_effects.push_back(matching::ExecuteMatched{m_activeApplicationContext, trigger, candidates.front().id, event.location});
+        m_effects.push_back(matching::ExecuteMatched{
+            m_activeApplicationContext, trigger, candidates.front().id, event.location});
     }
     m_inputSuppressionState.mouseButtons.insert(button);
     return TapDecision::swallow;
@@ -877,7 +881,8 @@ TapDecision ShortcutMatchingCore::handleScrollWheel(const InputEvent& event)
     case ScrollTriggerOutcome::consume:
         return TapDecision::swallow;
     case ScrollTriggerOutcome::fire:
-        m_effects.push_back(matching::ExecuteMatched{m_activeApplicationContext, trigger, binding->id, std::nullopt});
+        m_effects.push_back(
+            matching::ExecuteMatched{m_activeApplicationContext, trigger, binding->id, std::nullopt});
         return TapDecision::swallow;
     }
     return TapDecision::pass;
@@ -931,6 +936,5 @@ std::optional<ShortcutBinding> ShortcutMatchingCore::firstNormalPressCandidate(
     const ShortcutBinding* first = m_bindings.firstNormalPressCandidate(trigger, frontmostBundleIdentifier);
     return first ? std::optional<ShortcutBinding>(*first) : std::nullopt;
 }
-
 
 } // namespace tav

@@ -23,7 +23,7 @@
 
 #include <functional>
 #include <optional>
-#include <utility>
+#include <span>
 #include <variant>
 #include <vector>
 
@@ -90,7 +90,9 @@ struct ConvertHorizontalScroll {
 
 using Effect = std::variant<PostToProcess, ExecuteMatched, ExecuteResolved, StartSequenceTimer,
     ConvertHorizontalScroll>;
-using Effects = std::vector<Effect>;
+/// The effects of one answer. They stay in the core, which reuses their room, until its next call
+/// that answers with effects.
+using Effects = std::span<const Effect>;
 
 /// The verdict on one event and what it asks of the host.
 struct Outcome {
@@ -196,11 +198,10 @@ private:
     void markPendingHoldReleased();
     void resolvePendingHoldIfReleased();
     void resetScrollTriggerState() { m_scrollRuntimeState = {}; }
-    matching::Effects takeEffects();
 
     EventCopier m_copyEvent;
-    // The effects asked for by the call in progress, and its time.
-    matching::Effects m_effects;
+    // The effects asked for by the call in progress (and the last answer), and its time.
+    std::vector<matching::Effect> m_effects;
     double m_now = 0;
     quint64 m_lastSequenceTimerToken = 0;
 

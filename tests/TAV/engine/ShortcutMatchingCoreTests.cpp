@@ -116,11 +116,11 @@ private:
     void send(const QString& token, InputEvent event)
     {
         event.targetProcessIdentifier = std::exchange(m_nextTarget, 0);
-        matching::Outcome outcome = m_core.handle(event, m_now);
+        const matching::Outcome outcome = m_core.handle(event, m_now);
         m_output.append(token + u':'
             + (outcome.decision == platform::TapDecision::swallow ? QStringLiteral("swallow")
                                                                   : QStringLiteral("pass")));
-        record(std::move(outcome.effects));
+        record(outcome.effects);
     }
 
     QString nameOf(const QUuid& id) const
@@ -131,7 +131,7 @@ private:
         return QStringLiteral("?");
     }
 
-    void record(const matching::Effects& effects)
+    void record(matching::Effects effects)
     {
         for (const matching::Effect& effect : effects) {
             if (const auto* post = std::get_if<matching::PostToProcess>(&effect)) {
@@ -178,25 +178,23 @@ TEST(ShortcutMatchingCore, AnswersEachEventWithItsVerdictAndEffects)
     const ShortcutBinding shorter = keys({"space"}, command, "short");
     const ShortcutBinding holdH = held(keys({"h"}, command, "hold-H"), 0.5);
     const QList<CoreCase> cases = {
-        {"a match runs after the callback and its repeats and release are swallowed; others pass",
-            {commandA}, "+cmd +a *a -a +b -b -cmd",
+        {"a match runs after the callback and its repeats and release are swallowed; others pass", {commandA},
+            "+cmd +a *a -a +b -b -cmd",
             "+cmd:pass +a:swallow run(Command-A) *a:swallow -a:swallow +b:pass -b:pass -cmd:pass"},
-        {"a sequence's first key is withheld and given back before a key that ends it",
-            {longer}, "+cmd +space -space +b -b -cmd",
+        {"a sequence's first key is withheld and given back before a key that ends it", {longer},
+            "+cmd +space -space +b -b -cmd",
             "+cmd:pass +space:swallow timer(1s) -space:swallow +b:swallow post4242(+space) "
             "post4242(-space) post4242(+b) -b:pass -cmd:pass"},
-        {"the sequence's timer runs the shorter shortcut that was withheld",
-            {longer, shorter}, "+cmd +space -space timeout -cmd",
+        {"the sequence's timer runs the shorter shortcut that was withheld", {longer, shorter},
+            "+cmd +space -space timeout -cmd",
             "+cmd:pass +space:swallow timer(1s) -space:swallow timeout resolve(short) -cmd:pass"},
-        {"a finished sequence leaves its timer stale",
-            {longer}, "+cmd +space -space +1 -1 timeout -cmd",
+        {"a finished sequence leaves its timer stale", {longer}, "+cmd +space -space +1 -1 timeout -cmd",
             "+cmd:pass +space:swallow timer(1s) -space:swallow +1:swallow run(long) -1:swallow timeout "
             "-cmd:pass"},
-        {"a hold held long enough resolves when everything it needs is released",
-            {holdH}, "+cmd +h 600ms -h -cmd",
-            "+cmd:pass +h:swallow -h:swallow -cmd:pass resolve(hold-H)"},
-        {"a hold released early does nothing",
-            {holdH}, "+cmd +h 100ms -h -cmd", "+cmd:pass +h:swallow -h:swallow -cmd:pass"},
+        {"a hold held long enough resolves when everything it needs is released", {holdH},
+            "+cmd +h 600ms -h -cmd", "+cmd:pass +h:swallow -h:swallow -cmd:pass resolve(hold-H)"},
+        {"a hold released early does nothing", {holdH}, "+cmd +h 100ms -h -cmd",
+            "+cmd:pass +h:swallow -h:swallow -cmd:pass"},
         {"input to a process not yet known passes, but a swallowed press keeps its release swallowed",
             {commandA}, "+cmd +a elsewhere -a -cmd",
             "+cmd:pass +a:swallow run(Command-A) -a:swallow -cmd:pass"},
