@@ -26,7 +26,12 @@ ScrollSample scrollSample(const platform::InputEvent& event)
 
 double scrollEventTimestamp(const platform::InputEvent& event, const platform::Clock& clock)
 {
-    return event.timestamp != 0 ? double(event.timestamp) / 1e9 : clock.uptime();
+    return scrollEventTimestamp(event, clock.uptime());
+}
+
+double scrollEventTimestamp(const platform::InputEvent& event, double now)
+{
+    return event.timestamp != 0 ? double(event.timestamp) / 1e9 : now;
 }
 
 ScrollDirectionClassification ScrollTriggerRuntimeState::classifyDirection(

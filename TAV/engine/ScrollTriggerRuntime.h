@@ -35,6 +35,8 @@ ScrollSample scrollSample(const platform::InputEvent& event);
 
 /// The event's own time in seconds, or the clock's uptime when it carries none.
 double scrollEventTimestamp(const platform::InputEvent& event, const platform::Clock& clock);
+/// The same with the uptime `now` (seconds) in place of the clock.
+double scrollEventTimestamp(const platform::InputEvent& event, double now);
 
 /// The scroll gesture a scroll trigger accumulates.
 struct ScrollTriggerRuntimeContext {
