@@ -6,9 +6,9 @@
 #include "platform/ModifierKeys.h"
 #include "platform/sim/InputScript.h"
 
+#include "fixtures/ShortcutFixtures.h"
 #include "support/PostedEvents.h"
 #include "support/QtPrinters.h"
-#include "support/ShortcutFixtures.h"
 
 #include <gtest/gtest.h>
 
