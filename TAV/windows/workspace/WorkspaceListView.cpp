@@ -105,6 +105,20 @@ void WorkspaceListView::updateGeometries()
     verticalScrollBar()->setRange(0, 0);
 }
 
+void WorkspaceListView::dataChanged(
+    const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
+{
+    // A shortcut card has one height whatever it shows, so a changed shortcut row only needs
+    // drawing again; QListView would lay every row of the list out anew for it.
+    bool onlyShortcuts = topLeft.isValid() && bottomRight.isValid();
+    for (int row = topLeft.row(); onlyShortcuts && row <= bottomRight.row(); ++row)
+        onlyShortcuts = row < m_model.rowCount() && m_model.row(row).shortcut.has_value();
+    if (onlyShortcuts)
+        QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+    else
+        QListView::dataChanged(topLeft, bottomRight, roles);
+}
+
 void WorkspaceListView::wheelEvent(QWheelEvent* event)
 {
     // The page around the list scrolls.

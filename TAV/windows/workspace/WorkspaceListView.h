@@ -71,6 +71,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void updateGeometries() override;
     void wheelEvent(QWheelEvent* event) override;
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+        const QList<int>& roles = QList<int>()) override;
 
 private:
     Hit hitAt(const QPoint& position) const;

@@ -66,6 +66,24 @@ TEST_F(WorkspaceRowsWindowTest, ChipsOfOneKindHaveOneWidthWhateverTheirTexts)
     }
 }
 
+TEST_F(WorkspaceRowsWindowTest, AToggledRowIsDrawnAgainWhereItWas)
+{
+    const ShortcutBinding first = keyShortcut(1, QStringLiteral("First"));
+    const ShortcutBinding second = keyShortcut(2, QStringLiteral("Second"));
+    shown({}, {first, second});
+    const int row = rowOf(second.id);
+    const QRect before = list().visualRect(list().listModel().index(row));
+    const QPoint switchCentre = list().zoneCentre(row, int(RowZone::switchFace));
+    const QImage on = list().viewport()->grab().toImage();
+    click(row, RowZone::switchFace);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(controller->binding(second.id)->isEnabled);
+    // Only the row's look changed: it stays where it was, and its switch shows the new value.
+    EXPECT_EQ(list().visualRect(list().listModel().index(row)), before);
+    const QImage off = list().viewport()->grab().toImage();
+    EXPECT_NE(on.pixelColor(switchCentre * on.devicePixelRatio()), off.pixelColor(switchCentre * off.devicePixelRatio()));
+}
+
 TEST_F(WorkspaceRowsWindowTest, TheCapsuleUnderTheLastRowHasRoomBelowItsCard)
 {
     shown({}, {keyShortcut(1, QStringLiteral("One")), keyShortcut(2, QStringLiteral("Two"))});
