@@ -591,20 +591,20 @@ void ContentView::relayout()
         const int workspaceBottom = place(m_workspacePanel, left, y, workspaceWidth, workspaceHeight);
         bottom = std::max(workspaceBottom, sideBottom);
     } else {
-        // The workspace fills what the cards around it leave of the visible page.
-        const QWidget* const column[] = {m_statusCard, m_presetCard, m_backgroundModeCard, m_footer};
-        int others = y + padding;
-        for (const QWidget* card : column)
-            others += heightFor(*card, contentWidth) + spacing;
-        for (QWidget* card : {static_cast<QWidget*>(m_statusCard), static_cast<QWidget*>(m_presetCard)})
-            y = place(card, left, y, contentWidth, heightFor(*card, contentWidth)) + spacing;
+        // Each card's height once; the workspace fills what the others leave of the visible page.
+        const int status = heightFor(*m_statusCard, contentWidth);
+        const int preset = heightFor(*m_presetCard, contentWidth);
+        const int background = heightFor(*m_backgroundModeCard, contentWidth);
+        const int footer = heightFor(*m_footer, contentWidth);
+        const int others = y + status + preset + background + footer + 4 * spacing + padding;
+        y = place(m_statusCard, left, y, contentWidth, status) + spacing;
+        y = place(m_presetCard, left, y, contentWidth, preset) + spacing;
         y = place(m_workspacePanel, left, y, contentWidth,
                 ContentLayout::workspaceHeight(l.workspaceMinimumHeight,
                     heightFor(*m_workspacePanel, contentWidth), visibleHeight - others))
             + spacing;
-        y = place(m_backgroundModeCard, left, y, contentWidth, heightFor(*m_backgroundModeCard, contentWidth))
-            + spacing;
-        bottom = place(m_footer, left, y, contentWidth, heightFor(*m_footer, contentWidth));
+        y = place(m_backgroundModeCard, left, y, contentWidth, background) + spacing;
+        bottom = place(m_footer, left, y, contentWidth, footer);
     }
     const int height = bottom + padding;
     if (m_page->contentHeight != height) {

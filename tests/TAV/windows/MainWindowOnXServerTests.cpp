@@ -71,10 +71,9 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        // One event per notch reaches the widget under the pointer first; propagation repeats it.
-        if (event->type() == QEvent::Wheel && !event->spontaneous())
-            return false;
-        if (event->type() == QEvent::Wheel)
+        // One spontaneous event per notch reaches the widget under the pointer; propagation
+        // repeats it as non-spontaneous ones.
+        if (event->type() == QEvent::Wheel && event->spontaneous())
             ++count;
         return false;
     }
