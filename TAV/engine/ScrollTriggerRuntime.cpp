@@ -24,11 +24,6 @@ ScrollSample scrollSample(const platform::InputEvent& event)
     return sample;
 }
 
-double scrollEventTimestamp(const platform::InputEvent& event, const platform::Clock& clock)
-{
-    return scrollEventTimestamp(event, clock.uptime());
-}
-
 double scrollEventTimestamp(const platform::InputEvent& event, double now)
 {
     return event.timestamp != 0 ? double(event.timestamp) / 1e9 : now;

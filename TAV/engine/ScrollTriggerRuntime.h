@@ -33,9 +33,7 @@ struct ScrollSample {
 
 ScrollSample scrollSample(const platform::InputEvent& event);
 
-/// The event's own time in seconds, or the clock's uptime when it carries none.
-double scrollEventTimestamp(const platform::InputEvent& event, const platform::Clock& clock);
-/// The same with the uptime `now` (seconds) in place of the clock.
+/// The event's own time in seconds, or the uptime `now` (seconds) when it carries none.
 double scrollEventTimestamp(const platform::InputEvent& event, double now);
 
 /// The scroll gesture a scroll trigger accumulates.

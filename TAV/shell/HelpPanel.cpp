@@ -2,7 +2,7 @@
 
 #include "TAV/windows/look/Theme.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QPainter>
 #include <QHBoxLayout>
@@ -67,7 +67,7 @@ HelpPanel::HelpPanel(QWidget* parent, bool dark)
     layout->addWidget(m_okButton, 0, Qt::AlignHCenter);
 }
 
-HelpPanel* HelpPanel::present(bool dark)
+void HelpPanel::present(bool dark)
 {
     auto* panel = new HelpPanel(nullptr, dark);
     panel->setAttribute(Qt::WA_DeleteOnClose);
@@ -78,7 +78,6 @@ HelpPanel* HelpPanel::present(bool dark)
         panel->move(frame.topLeft());
     }
     panel->open();
-    return panel;
 }
 
 void HelpPanel::paintEvent(QPaintEvent*)

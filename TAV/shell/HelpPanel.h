@@ -32,7 +32,7 @@ public:
 
     /// Opens a new panel centred on the screen that blocks the rest of the application until it
     /// closes, and deletes itself then; the event loop goes on as it is.
-    static HelpPanel* present(bool dark);
+    static void present(bool dark);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

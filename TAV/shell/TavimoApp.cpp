@@ -241,9 +241,8 @@ int TavimoApp::main(int argc, char** argv)
         QMessageBox::critical(nullptr, QStringLiteral("TAV"), text);
         return 1;
     }
-    // Holding the lock, no other TAV can be halfway through a save.
-    if (started == SingleInstance::StartResult::listening)
-        removeStaleTemporaryFiles();
+    // Listening, this process holds the lock: no other TAV can be halfway through a save.
+    removeStaleTemporaryFiles();
 
     platform::LinuxDesktop desktop;
     desktop.followDesktop();

@@ -57,7 +57,6 @@ public:
     static QString defaultFileURL();
 
     const SecurePersistenceFile& persistenceFile() const { return m_persistenceFile; }
-    const ProvenShortcutElements& provenElements() const { return *m_proven; }
     SecurePersistenceFile& persistenceFile() { return m_persistenceFile; }
 
     /// The list as a pretty-printed JSON array with sorted keys, dates in seconds since 2001.

@@ -33,8 +33,8 @@ namespace {
 constexpr std::size_t frameCapacity = 256;
 // Events read from one device before the others get their turn.
 constexpr int eventsPerTurn = 512;
-// How long the reader polls for a tap's answer on another queue before it sleeps on it (the engine
-// answers within tens of microseconds); at most this much busy time per event.
+// How long the reader polls for the answer of a tap on another queue (the recorder's, on the main
+// queue) before it sleeps on it; at most this much busy time per event.
 constexpr int answerPollMicroseconds = 100;
 
 struct Device {

@@ -719,7 +719,8 @@ QWidget* BindingEditorView::buildScopeCard()
     m_specificSegment = new QPushButton(QStringLiteral("Specific Applications"), picker);
     for (auto [button, selection] : {std::pair{m_allSegment, ApplicationScopeSelection::allApplications},
              std::pair{m_specificSegment, ApplicationScopeSelection::specificApplication}}) {
-        button->setAutoDefault(false);
+        // Return presses the focused segment, as it does a focused button.
+        button->setAutoDefault(true);
         button->setCheckable(true);
         const ApplicationScopeSelection chosen = selection;
         connect(button, &QPushButton::clicked, this, [this, chosen] { setScopeSelection(chosen); });
@@ -752,12 +753,12 @@ QWidget* BindingEditorView::buildScopeCard()
             + words().systemApplications);
     auto* menu = new QMenu(m_addApplicationButton);
     m_finderAction
-        = menu->addAction(SymbolIcons::icon(QStringLiteral("folder.fill"), theme::primaryText(false)),
+        = menu->addAction(SymbolIcons::icon(QStringLiteral("folder.fill"), theme::primaryText(dark)),
             words().fileManager);
     connect(m_finderAction, &QAction::triggered, this, &BindingEditorView::addFinder);
     menu->addSeparator();
     QAction* choose
-        = menu->addAction(SymbolIcons::icon(QStringLiteral("app.badge"), theme::primaryText(false)),
+        = menu->addAction(SymbolIcons::icon(QStringLiteral("app.badge"), theme::primaryText(dark)),
             QStringLiteral("Choose Applications…"));
     connect(choose, &QAction::triggered, this, &BindingEditorView::chooseApplications);
     m_addApplicationButton->setMenu(menu);

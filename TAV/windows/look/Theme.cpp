@@ -195,6 +195,11 @@ QColor buttonFace(ButtonRole role, bool dark)
     return dark ? QColor::fromRgbF(1, 1, 1, 0.10f) : QColor::fromRgbF(1, 1, 1, 0.92f);
 }
 
+QColor buttonBorder(bool dark)
+{
+    return dark ? rgb(1, 1, 1, 0.16) : rgb(0.48, 0.57, 0.75, 0.45);
+}
+
 QColor buttonFocusRing(ButtonRole role, bool dark)
 {
     // The accent ring of the plain buttons would vanish on the accent-filled face; that one is
@@ -219,7 +224,7 @@ void styleButton(QPushButton& button, ButtonRole role, bool dark)
     button.setMinimumHeight(28);
     button.setCursor(Qt::PointingHandCursor);
     QColor face = buttonFace(role, dark);
-    QColor border = dark ? QColor::fromRgbF(1, 1, 1, 0.16f) : QColor::fromRgbF(0.48f, 0.57f, 0.75f, 0.45f);
+    QColor border = buttonBorder(dark);
     QColor text = role == ButtonRole::destructive ? systemRed(dark) : primaryText(dark);
     QColor pressed = dark ? QColor::fromRgbF(1, 1, 1, 0.18f) : QColor::fromRgbF(0.85f, 0.89f, 0.97f, 1);
     if (role == ButtonRole::prominent) {
@@ -259,7 +264,7 @@ void styleSegment(QPushButton& button, bool leading, bool selected, bool dark)
     button.setMinimumHeight(28);
     button.setCursor(Qt::PointingHandCursor);
     const QColor face = selected ? systemAccent(dark) : buttonFace(ButtonRole::plain, dark);
-    const QColor border = dark ? rgb(1, 1, 1, 0.16) : rgb(0.48, 0.57, 0.75, 0.45);
+    const QColor border = buttonBorder(dark);
     const QColor text = selected ? QColor(Qt::white) : primaryText(dark);
     // The two segments share the line between them: only the leading one draws it.
     const QString corners = leading ? QStringLiteral("border-top-left-radius: 7px; border-bottom-left-radius: 7px;")
@@ -278,7 +283,7 @@ void styleMenuButton(QToolButton& button, bool dark)
     button.setPopupMode(QToolButton::InstantPopup);
     button.setAutoRaise(false);
     button.setFont(font(TextStyle::caption));
-    const QColor border = dark ? rgb(1, 1, 1, 0.18) : rgb(0.48, 0.57, 0.75, 0.5);
+    const QColor border = buttonBorder(dark);
     // The style's own indicator sits under the text; the chevron is drawn as the button's
     // right-hand image instead.
     button.setStyleSheet(QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: 6px;"

@@ -72,6 +72,8 @@ void styleButton(QPushButton& button, ButtonRole role, bool dark);
 /// The face of a button of `role`, and the two-pixel ring it wears while it has the keyboard
 /// focus: a colour that stands out from that face and from the card around it.
 QColor buttonFace(ButtonRole role, bool dark);
+/// The outline of the plain buttons, the segments and the menu faces.
+QColor buttonBorder(bool dark);
 QColor buttonFocusRing(ButtonRole role, bool dark);
 /// The WCAG contrast ratio of two opaque colours, 1 (none) to 21.
 qreal contrastRatio(const QColor& a, const QColor& b);
@@ -109,7 +111,8 @@ void setDestructive(QAction& action, bool destructive = true);
 bool isDestructive(const QAction& action);
 /// The colour a menu item's title is drawn in while it is not under the pointer.
 QColor menuItemTextColor(const QAction& action, bool dark);
-/// Gives `menu` (and the submenus it opens later) the look of TAV's menus: destructive items red.
+/// Gives `menu` the look of TAV's menus: destructive items red. A style does not pass to a
+/// submenu: each is styled itself.
 void styleMenu(QMenu& menu, bool dark);
 /// A tool tip that shows `text` verbatim. Qt reads a tool tip that looks like markup as rich text
 /// and one that does not as plain text, so escaping alone would show "&amp;" for a plain "&": the

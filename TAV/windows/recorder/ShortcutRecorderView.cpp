@@ -239,7 +239,6 @@ void ShortcutRecorderView::paintEvent(QPaintEvent*)
             bounds.width() - 2 * display::textInset, lineHeight);
         painter.drawText(lineRect, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, text.lines[i]);
     }
-
 }
 
 } // namespace tav

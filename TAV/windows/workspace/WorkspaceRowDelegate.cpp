@@ -194,11 +194,12 @@ void paintFolder(QPainter& p, const WorkspaceListModel::Row& row, const QRectF& 
 }
 
 // Where a dragged item lands: an accent capsule in the middle of the gap above or below the card.
-// Above the first row and below the last there is no gap inside the list, so the capsule keeps to
-// the list's own area (`visible`) and lies on the card's edge instead of being cut off.
-void paintInsertionCapsule(QPainter& p, const QRectF& card, InsertionEdge edge, bool dark)
+// The list keeps room for it under its last card; above the first there is none, so there it keeps
+// to the list's own area (`visible`) and lies on the card's edge instead of being cut off.
+void paintInsertionCapsule(QPainter& p, const QRectF& card, InsertionEdge edge, bool dark, const QRectF& visible)
 {
-    const QRectF capsule = insertionCapsuleRect(card, edge);
+    QRectF capsule = insertionCapsuleRect(card, edge);
+    capsule.moveTop(std::clamp(capsule.top(), visible.top(), visible.bottom() - capsule.height()));
     p.setPen(Qt::NoPen);
     p.setBrush(theme::systemAccent(dark));
     p.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
@@ -232,7 +233,7 @@ void WorkspaceRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     if (const std::optional<InsertionMark>& mark = m_view.insertionMark(); mark && mark->id == row.row.id) {
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        paintInsertionCapsule(*painter, item, mark->edge, m_view.isDark());
+        paintInsertionCapsule(*painter, item, mark->edge, m_view.isDark(), QRectF(m_view.viewport()->rect()));
         painter->restore();
     }
 }

@@ -58,9 +58,9 @@ TEST(ScrollSample, TheTimestampIsTheEventsOwnOrElseUptime)
     } clock;
     platform::InputEvent event;
     event.timestamp = 1'500'000'000;
-    EXPECT_DOUBLE_EQ(scrollEventTimestamp(event, clock), 1.5);
+    EXPECT_DOUBLE_EQ(scrollEventTimestamp(event, clock.uptime()), 1.5);
     event.timestamp = 0;
-    EXPECT_DOUBLE_EQ(scrollEventTimestamp(event, clock), 7.0);
+    EXPECT_DOUBLE_EQ(scrollEventTimestamp(event, clock.uptime()), 7.0);
 }
 
 TEST(ScrollTriggerRuntimeState, ClassifiesByTheExpectedDirectionOrElseTheDominantAxis)
