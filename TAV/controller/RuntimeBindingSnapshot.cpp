@@ -32,7 +32,15 @@ bool runtimeBindingsUnchanged(const QList<ShortcutBinding>& current, const QList
 {
     if (current.size() != proposed.size())
         return false;
-    return snapshots(current) == snapshots(proposed);
+    // Most commits keep the order (a toggle, an edit, a rename): compare in place, without a copy
+    // of every shortcut; a reordered list is compared as sets.
+    for (qsizetype i = 0; i < current.size(); ++i) {
+        if (current[i].id != proposed[i].id)
+            return snapshots(current) == snapshots(proposed);
+        if (static_cast<const ShortcutBehavior&>(current[i]) != static_cast<const ShortcutBehavior&>(proposed[i]))
+            return false;
+    }
+    return true;
 }
 
 } // namespace tav

@@ -218,6 +218,24 @@ std::optional<ShortcutBinding> TAVController::activeConflictingShortcut(
     return first->earlierShortcut;
 }
 
+namespace {
+
+/// What a refused shortcut save tells the user: an invalid shortcut, the active shortcut it
+/// conflicts with, or the store's own reason.
+QString refusalText(
+    const QList<ShortcutBinding>& bindings, const std::optional<QUuid>& changedID, const PersistenceError& error)
+{
+    if (error.kind() == PersistenceError::Kind::invalidCollection) {
+        if (!allPersistableAndUnique(bindings))
+            return invalidShortcutText;
+        if (const std::optional<ShortcutBinding> active = TAVController::activeConflictingShortcut(bindings, changedID))
+            return conflictText(active->name);
+    }
+    return shortcutsUnsavedText + persistenceErrorDescription(error);
+}
+
+} // namespace
+
 bool TAVController::saveShortcuts(const QList<ShortcutBinding>& bindings, const std::optional<QUuid>& changedID)
 {
     if (m_shortcutWritesBlocked) {
@@ -229,21 +247,22 @@ bool TAVController::saveShortcuts(const QList<ShortcutBinding>& bindings, const 
         setStatus({StatusKind::error, shortcutLimitText()});
         return false;
     }
-    if (!allPersistableAndUnique(bindings) || !allFolderReferencesKnown(bindings, m_folders)) {
+    if (!allFolderReferencesKnown(bindings, m_folders)) {
         setStatus({StatusKind::error, invalidShortcutText});
         return false;
     }
-    if (const std::optional<ShortcutBinding> active = activeConflictingShortcut(bindings, changedID)) {
-        setStatus({StatusKind::error, conflictText(active->name)});
-        return false;
-    }
-    const bool unchanged = runtimeBindingsUnchanged(m_bindings, bindings);
     try {
+        // The store checks the list (complete shortcuts, unique ids, no overlap) before it writes
+        // anything; that one pass serves the save, and a refusal is told apart only when it comes.
         m_store.save(bindings, PersistenceFaultPoint::writePrimary);
+    } catch (const PersistenceError& error) {
+        setStatus({StatusKind::error, refusalText(bindings, changedID, error)});
+        return false;
     } catch (const std::exception& error) {
         setStatus({StatusKind::error, shortcutsUnsavedText + persistenceErrorDescription(error)});
         return false;
     }
+    const bool unchanged = runtimeBindingsUnchanged(m_bindings, bindings);
     publishBindings(bindings);
     recomputeDerivedState();
     handBindingsToEngine(unchanged);

@@ -48,13 +48,16 @@ char16_t asciiLower(char16_t c)
     return (c >= u'A' && c <= u'Z') ? char16_t(c + (u'a' - u'A')) : c;
 }
 
+bool isAscii(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
 } // namespace
 
 bool hasBundleIdentifierKey(const QString& identifier, const QString& key)
 {
-    const bool ascii
-        = std::all_of(identifier.begin(), identifier.end(), [](QChar c) { return c.unicode() < 0x80; });
-    if (!ascii)
+    if (!isAscii(identifier))
         return bundleIdentifierKey(identifier) == key;
     if (identifier.size() != key.size())
         return false;
@@ -87,6 +90,15 @@ bool asciiBundleIdentifiersShareKey(QStringView a, QStringView b)
             return false;
     }
     return true;
+}
+
+bool haveSameBundleIdentifierKey(const QString& a, const QString& b)
+{
+    if (a == b)
+        return true;
+    if (isAscii(a) && isAscii(b))
+        return asciiBundleIdentifiersShareKey(a, b);
+    return bundleIdentifierKey(a) == bundleIdentifierKey(b);
 }
 
 qsizetype userPerceivedLength(const QString& text)

@@ -30,6 +30,9 @@ bool hasBundleIdentifierKey(const QString& identifier, const QString& key);
 std::optional<size_t> asciiBundleIdentifierKeyHash(QStringView identifier);
 /// Whether two ASCII identifiers have the same key.
 bool asciiBundleIdentifiersShareKey(QStringView a, QStringView b);
+/// bundleIdentifierKey(a) == bundleIdentifierKey(b), without lower-cased copies when both are
+/// ASCII (every save and every commit compares each application of every scope).
+bool haveSameBundleIdentifierKey(const QString& a, const QString& b);
 
 /// Number of user-perceived characters (extended grapheme clusters).
 qsizetype userPerceivedLength(const QString& text);

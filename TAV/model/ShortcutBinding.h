@@ -188,7 +188,7 @@ struct ShortcutApplication {
 
     bool operator==(const ShortcutApplication& other) const
     {
-        return bundleIdentifierKey(bundleIdentifier) == bundleIdentifierKey(other.bundleIdentifier);
+        return haveSameBundleIdentifierKey(bundleIdentifier, other.bundleIdentifier);
     }
 };
 

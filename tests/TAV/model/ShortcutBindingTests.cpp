@@ -330,6 +330,32 @@ TEST(ShortcutApplicationScope, ContainsTheKeysItsIdentifiersLowerTo)
     }
 }
 
+// Applications are equal when their identifiers share the comparison key, whatever the texts.
+TEST(ShortcutApplication, EqualityFollowsTheComparisonKey)
+{
+    const struct {
+        QString a;
+        QString b;
+    } cases[] = {
+        {QStringLiteral("com.apple.finder"), QStringLiteral("com.apple.finder")},
+        {QStringLiteral("com.Apple.Finder"), QStringLiteral("COM.APPLE.FINDER")},
+        {QStringLiteral("com.apple.finder"), QStringLiteral("com.apple.finde")},
+        {QStringLiteral("com.a"), QStringLiteral("com.b")},
+        {QStringLiteral("com.Élan"), QStringLiteral("COM.éLAN")},
+        {QStringLiteral("com.élan"), QStringLiteral("com.elan")},
+        {QStringLiteral("com.\u212Aelvin"), QStringLiteral("com.kelvin")},
+        {QStringLiteral("com.KELVIN"), QStringLiteral("com.\u212Aelvin")},
+        {QString(), QString()},
+    };
+    for (const auto& c : cases) {
+        const bool sameKey = bundleIdentifierKey(c.a) == bundleIdentifierKey(c.b);
+        EXPECT_EQ((ShortcutApplication{c.a, QStringLiteral("A")} == ShortcutApplication{c.b, QStringLiteral("B")}),
+            sameKey)
+            << qPrintable(c.a) << " " << qPrintable(c.b);
+        EXPECT_EQ(haveSameBundleIdentifierKey(c.b, c.a), sameKey);
+    }
+}
+
 TEST(ShortcutBinding, EligibilityNeedsMatchingActionAndInterpretation)
 {
     ShortcutBinding hyperWithKeyboardAction
