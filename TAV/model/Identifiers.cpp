@@ -67,7 +67,7 @@ bool hasBundleIdentifierKey(const QString& identifier, const QString& key)
     return true;
 }
 
-std::optional<size_t> asciiBundleIdentifierKeyHash(QStringView identifier)
+std::optional<size_t> asciiBundleIdentifierKeyHash(QStringView identifier, size_t seed)
 {
     QVarLengthArray<char16_t, 128> lowered(identifier.size());
     char16_t seen = 0;
@@ -78,7 +78,7 @@ std::optional<size_t> asciiBundleIdentifierKeyHash(QStringView identifier)
     }
     if (seen >= 0x80)
         return std::nullopt;
-    return qHash(QStringView(lowered.data(), lowered.size()));
+    return qHash(QStringView(lowered.data(), lowered.size()), seed);
 }
 
 bool asciiBundleIdentifiersShareKey(QStringView a, QStringView b)

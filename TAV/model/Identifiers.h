@@ -27,7 +27,7 @@ QString bundleIdentifierKey(const QString& bundleIdentifier);
 bool hasBundleIdentifierKey(const QString& identifier, const QString& key);
 /// The hash of an ASCII identifier's key, lowering letters in place; absent when the text is not
 /// ASCII. For ASCII text, lowering letters is exactly the key's rule.
-std::optional<size_t> asciiBundleIdentifierKeyHash(QStringView identifier);
+std::optional<size_t> asciiBundleIdentifierKeyHash(QStringView identifier, size_t seed = 0);
 /// Whether two ASCII identifiers have the same key.
 bool asciiBundleIdentifiersShareKey(QStringView a, QStringView b);
 /// bundleIdentifierKey(a) == bundleIdentifierKey(b), without lower-cased copies when both are

@@ -650,6 +650,9 @@ size_t qHash(ShortcutActivationMode mode, size_t seed) noexcept
 
 size_t qHash(const ShortcutApplication& app, size_t seed) noexcept
 {
+    // The hash of the key itself, which ASCII identifiers give without a lower-cased copy.
+    if (const std::optional<size_t> ascii = asciiBundleIdentifierKeyHash(app.bundleIdentifier, seed))
+        return *ascii;
     return ::qHash(bundleIdentifierKey(app.bundleIdentifier), seed);
 }
 

@@ -76,7 +76,7 @@ std::optional<qsizetype> ShortcutConflictWalk::visit(const ShortcutBinding& bind
                 return claims->allApplications;
         } else {
             for (const ShortcutApplication& app : scope.applications) {
-                const auto owner = claims->applications.constFind(bundleIdentifierKey(app.bundleIdentifier));
+                const auto owner = claims->applications.constFind(app);
                 if (owner != claims->applications.constEnd())
                     return owner.value();
             }
@@ -89,7 +89,7 @@ std::optional<qsizetype> ShortcutConflictWalk::visit(const ShortcutBinding& bind
     } else {
         claims->applications.reserve(claims->applications.size() + scope.applications.size());
         for (const ShortcutApplication& app : scope.applications)
-            claims->applications.insert(bundleIdentifierKey(app.bundleIdentifier), position);
+            claims->applications.insert(app, position);
     }
     return std::nullopt;
 }

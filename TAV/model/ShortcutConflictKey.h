@@ -62,8 +62,8 @@ private:
     /// a walk over many application-scoped shortcuts from hashing the trigger once per application.
     struct Claims {
         std::optional<qsizetype> allApplications;
-        /// By bundle-identifier key.
-        QHash<QString, qsizetype> applications;
+        /// By application, which hashes and compares by its bundle-identifier key.
+        QHash<ShortcutApplication, qsizetype> applications;
     };
 
     /// Keyed by the trigger and activation of the conflict keys, with no scope identifier.

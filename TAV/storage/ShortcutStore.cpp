@@ -326,6 +326,15 @@ public:
         return repairedCollection(read);
     }
 
+    /// The shortcut a clean element text (from its opening brace) read as; absent when no text
+    /// read last holds that element clean.
+    std::optional<ShortcutBinding> cleanReading(QByteArrayView elementText)
+    {
+        const std::lock_guard lock(m_mutex);
+        const auto known = m_clean.constFind(elementText);
+        return known == m_clean.cend() ? std::nullopt : std::optional(known.value());
+    }
+
 private:
     /// Stored shortcuts nest a few levels; anything deeper is left to the full parse.
     static constexpr int maximumElementDepth = 32;
@@ -363,20 +372,31 @@ constexpr QByteArrayView kElementSeparator(",\n");
 constexpr QByteArrayView kArrayClose("\n]\n");
 constexpr QByteArrayView kEmptyArray("[\n]\n");
 
-/// The element text of one shortcut, once it reads back alone clean, equal and normalised.
-QByteArray provenElementText(const ShortcutBinding& binding)
+/// The text of one shortcut as the writer lays it out inside the array.
+QByteArray elementText(const ShortcutBinding& binding)
 {
     JSONTextWriter writer(1024);
     write(writer, QList<ShortcutBinding>{binding}, JSONDateForm::referenceSeconds);
     const QByteArray whole = writer.take();
-    QByteArray text = whole.sliced(kArrayOpen.size(), whole.size() - kArrayOpen.size() - kArrayClose.size());
+    return whole.sliced(kArrayOpen.size(), whole.size() - kArrayOpen.size() - kArrayClose.size());
+}
+
+/// Whether the reading of a shortcut's element text proves that text: clean, equal to the
+/// shortcut, and unchanged by normalisation.
+bool readingProves(const ElementReading& reading, const ShortcutBinding& binding)
+{
+    return reading.isClean() && reading.binding == binding
+        && reading.binding.normalizedForCompatibility() == reading.binding;
+}
+
+/// The element text of one shortcut, once it reads back alone clean, equal and normalised.
+QByteArray provenElementText(const ShortcutBinding& binding)
+{
+    QByteArray text = elementText(binding);
     QJsonParseError error;
     const QJsonDocument element = QJsonDocument::fromJson(text, &error);
-    if (error.error != QJsonParseError::NoError || !element.isObject())
-        throw PersistenceError::encodedDataInvalid();
-    const ElementReading reading = readElement(element.object());
-    if (!reading.isClean() || reading.binding != binding
-        || reading.binding.normalizedForCompatibility() != reading.binding)
+    if (error.error != QJsonParseError::NoError || !element.isObject()
+        || !readingProves(readElement(element.object()), binding))
         throw PersistenceError::encodedDataInvalid();
     return text;
 }
@@ -436,6 +456,27 @@ QByteArray ProvenShortcutElements::encodeProven(const QList<ShortcutBinding>& bi
     bytes.append(kArrayClose);
     m_state->entries = std::move(proven);
     return bytes;
+}
+
+void ProvenShortcutElements::adoptReadings(const QList<ShortcutBinding>& loaded, const CleanReading& cleanReading)
+{
+    const std::lock_guard lock(m_state->mutex);
+    QHash<QUuid, State::Entry> proven;
+    proven.reserve(loaded.size());
+    for (const ShortcutBinding& binding : loaded) {
+        if (const auto known = m_state->entries.constFind(binding.id);
+            known != m_state->entries.cend() && haveSameStoredForm(known->binding, binding)) {
+            proven.insert(binding.id, *known);
+            continue;
+        }
+        QByteArray text = elementText(binding);
+        const qsizetype brace = text.indexOf('{');
+        const std::optional<ShortcutBinding> read
+            = brace < 0 ? std::nullopt : cleanReading(QByteArrayView(text).sliced(brace));
+        if (read && readingProves(ElementReading{*read}, binding))
+            proven.insert(binding.id, State::Entry{binding, std::move(text)});
+    }
+    m_state->entries = std::move(proven);
 }
 
 std::optional<ShortcutBinding> ProvenShortcutElements::provenShortcut(const QUuid& id) const
@@ -538,7 +579,14 @@ QStringList ShortcutStore::uniqueNotices(QStringList notes)
 
 PersistenceLoadResult<QList<ShortcutBinding>> ShortcutStore::load() const
 {
-    return m_persistenceFile.load(QList<ShortcutBinding>{}, m_codec);
+    PersistenceLoadResult<QList<ShortcutBinding>> result = m_persistenceFile.load(QList<ShortcutBinding>{}, m_codec);
+    // What the load read clean is proven already, so the first save after it encodes and proves
+    // only the shortcuts that changed.
+    if (result.value) {
+        m_proven->adoptReadings(
+            *result.value, [this](QByteArrayView text) { return m_readings->cleanReading(text); });
+    }
+    return result;
 }
 
 void ShortcutStore::save(const QList<ShortcutBinding>& bindings, PersistenceFaultPoint faultPoint) const

@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QUuid>
 
+#include <functional>
 #include <memory>
 
 namespace tav {
@@ -30,6 +31,11 @@ public:
     /// when an element would not read back clean to exactly its shortcut, or an enabled shortcut
     /// lies past the active limit (the reader would turn it off). A failure changes nothing.
     QByteArray encodeProven(const QList<ShortcutBinding>& bindings);
+    /// The shortcut a clean element text (from its opening brace) read as, if it was read.
+    using CleanReading = std::function<std::optional<ShortcutBinding>(QByteArrayView elementText)>;
+    /// Makes the entries those of `loaded` whose element text, as written, already read back clean
+    /// and equal: a store that has just read its file then proves only what changes after.
+    void adoptReadings(const QList<ShortcutBinding>& loaded, const CleanReading& cleanReading);
     /// The shortcut whose proven text the next save reuses for `id`, absent when there is none;
     /// after a save, exactly the shortcuts of the list it wrote.
     std::optional<ShortcutBinding> provenShortcut(const QUuid& id) const;

@@ -330,7 +330,8 @@ TEST(ShortcutApplicationScope, ContainsTheKeysItsIdentifiersLowerTo)
     }
 }
 
-// Applications are equal when their identifiers share the comparison key, whatever the texts.
+// Applications are equal, and hash alike, when their identifiers share the comparison key,
+// whatever the texts.
 TEST(ShortcutApplication, EqualityFollowsTheComparisonKey)
 {
     const struct {
@@ -353,6 +354,10 @@ TEST(ShortcutApplication, EqualityFollowsTheComparisonKey)
             sameKey)
             << qPrintable(c.a) << " " << qPrintable(c.b);
         EXPECT_EQ(haveSameBundleIdentifierKey(c.b, c.a), sameKey);
+        if (sameKey) {
+            EXPECT_EQ(qHash(ShortcutApplication{c.a, {}}, 7), qHash(ShortcutApplication{c.b, {}}, 7))
+                << qPrintable(c.a);
+        }
     }
 }
 
