@@ -202,8 +202,14 @@ void GlobalShortcutEngine::laterOnEventThread(std::function<void(GlobalShortcutE
 
 void GlobalShortcutEngine::updateBindings(const QList<ShortcutBinding>& bindings)
 {
-    // Built here, so the event thread only compares and swaps.
-    ShortcutCandidateIndex index = ShortcutCandidateIndex::ofActive(bindings);
+    // Built here, so the event thread only compares and swaps; against the list handed over last,
+    // so a list after one edit costs little more than that edit.
+    ShortcutCandidateIndex index;
+    {
+        const std::lock_guard lock(m_indexLock);
+        index = ShortcutCandidateIndex::ofActive(bindings, m_lastIndex);
+        m_lastIndex = index;
+    }
     onEventThread<bool>([index = std::move(index)](GlobalShortcutEngine& e) {
         e.applyBindings(index);
         return true;

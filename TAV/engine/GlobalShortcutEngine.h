@@ -171,6 +171,9 @@ private:
     std::unique_ptr<EventThreadOwner> m_eventThread;
     std::mutex m_shutdownLock;
     bool m_didShutdown = false; // guarded by m_shutdownLock
+    // The index updateBindings made last, which the next list is indexed against.
+    std::mutex m_indexLock;
+    ShortcutCandidateIndex m_lastIndex; // guarded by m_indexLock
 
     // Everything from here on is event-thread state, except the activation observer.
     std::unique_ptr<platform::EventTap> m_eventTap;

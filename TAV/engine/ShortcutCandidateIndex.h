@@ -30,6 +30,12 @@ public:
     explicit ShortcutCandidateIndex(QList<ShortcutBinding> bindings);
     /// The index of the active shortcuts of `bindings` only, in their order: the engine's list.
     static ShortcutCandidateIndex ofActive(const QList<ShortcutBinding>& bindings);
+    /// The same index, made against `previous`, one this made before: it lends what it worked out
+    /// for the shortcuts that are unchanged copies of its own, and its buckets when no shortcut's
+    /// activity or input identity changed, so a list handed over again after one edit is indexed
+    /// without checking every shortcut.
+    static ShortcutCandidateIndex ofActive(
+        const QList<ShortcutBinding>& bindings, const ShortcutCandidateIndex& previous);
 
     const QList<ShortcutBinding>& bindings() const { return m_bindings; }
     const QList<Entry>& entries() const { return m_entries; }
@@ -49,10 +55,10 @@ public:
         const ShortcutTrigger& prefix, const std::optional<QString>& frontmostBundleIdentifier) const;
 
 private:
-    // Adds the shortcut at the end, with the entry made for it.
-    void append(const ShortcutBinding& binding, Entry entry);
+    // Files every shortcut under its input identity and the prefixes it continues.
+    void fillBuckets();
     // Files the shortcut at `position` under its input identity and the prefixes it continues.
-    void addToBuckets(const ShortcutBinding& binding, const Entry& entry, qsizetype position);
+    void addToBuckets(const Entry& entry, qsizetype position);
 
     QList<ShortcutBinding> m_bindings;
     QList<Entry> m_entries;
@@ -61,6 +67,10 @@ private:
     // Every proper prefix of a keyboard identity, with the shortcuts that continue it.
     QHash<ShortcutTrigger, QList<qsizetype>> m_byKeyboardPrefix;
     bool m_hasScrollBindings = false;
+    // For an index ofActive() made: the whole list it was given and the entry of each of its
+    // shortcuts, which the next list is worked out against.
+    QList<ShortcutBinding> m_source;
+    QList<Entry> m_sourceEntries;
 };
 
 } // namespace tav

@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -266,6 +267,38 @@ TEST(IncludeLayeringTest, EverySourceFileKeepsToItsLayer)
         }
     }
     EXPECT_GT(files, 100) << "the source tree was not found at " << TAV_SOURCE_ROOT;
+}
+
+// Each platform folder is one library: the interfaces alone, the virtual desktop alone, the Linux
+// desktop alone, so a layer that links the interfaces never pulls in a desktop with them.
+TEST(IncludeLayeringTest, EachPlatformFolderIsOneLibrary)
+{
+    QFile cmake(QDir(QStringLiteral(TAV_SOURCE_ROOT)).filePath(QStringLiteral("platform/CMakeLists.txt")));
+    ASSERT_TRUE(cmake.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(cmake.readAll());
+    static const QRegularExpression library(QStringLiteral(R"(add_library\((\w+)\s+STATIC([^)]*)\))"));
+    QHash<QString, QString> libraryOfSource;
+    for (auto it = library.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        for (const QString& source :
+            match.captured(2).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+            libraryOfSource.insert(source, match.captured(1));
+    }
+    const std::pair<const char*, const char*> folders[]
+        = {{"", "tav_platform"}, {"sim/", "tav_platform_sim"}, {"linux/", "tav_platform_linux"}};
+    qsizetype sources = 0;
+    for (const auto& [folder, expected] : folders) {
+        const QDir dir(QDir(QStringLiteral(TAV_SOURCE_ROOT))
+                           .filePath(QStringLiteral("platform/") + QLatin1String(folder)));
+        for (const QString& name : dir.entryList({QStringLiteral("*.cpp")}, QDir::Files)) {
+            const QString source = QLatin1String(folder) + name;
+            ++sources;
+            EXPECT_EQ(libraryOfSource.take(source), QLatin1String(expected)) << qPrintable(source);
+        }
+    }
+    EXPECT_GT(sources, 30) << "the platform sources were not found";
+    EXPECT_TRUE(libraryOfSource.isEmpty())
+        << "listed but missing: " << qPrintable(QStringList(libraryOfSource.keys()).join(QLatin1Char(' ')));
 }
 
 } // namespace

@@ -1,18 +1,47 @@
 #include "TAV/engine/ShortcutCandidateIndex.h"
 
 #include "fixtures/MixedShortcuts.h"
-#include "support/QtPrinters.h"
 #include "fixtures/ShortcutFixtures.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 using namespace tav;
 using tav::test::makeBinding;
 using tav::test::makeKeyBinding;
 
 namespace {
+
+// The inputs worth asking an index about: every trigger of the list and the first key of each
+// keyboard trigger, and one input no shortcut has.
+QList<ShortcutTrigger> inputsOf(const QList<ShortcutBinding>& bindings)
+{
+    QList<ShortcutTrigger> inputs;
+    for (const ShortcutBinding& b : bindings) {
+        inputs.append(b.trigger);
+        if (b.trigger.kind == ShortcutTrigger::Kind::keyboard && b.trigger.keyCode)
+            inputs.append(ShortcutTrigger::keyboard({*b.trigger.keyCode}, b.trigger.modifiers));
+    }
+    inputs.append(ShortcutTrigger::keyboard({99}, ShortcutModifiers::hyper));
+    return inputs;
+}
+
+const std::optional<QString> frontmostApplications[] = {std::nullopt, QStringLiteral("com.example.app1"),
+    QStringLiteral("COM.EXAMPLE.APP0"), QStringLiteral("com.example.other")};
+
+void expectSameAnswers(const ShortcutCandidateIndex& index, const ShortcutCandidateIndex& expected,
+    const QList<ShortcutTrigger>& inputs)
+{
+    for (const ShortcutTrigger& input : inputs)
+        for (const auto& bundle : frontmostApplications) {
+            ASSERT_EQ(index.runtimeCandidates(input, bundle), expected.runtimeCandidates(input, bundle));
+            ASSERT_EQ(index.hasLongerKeyboardCandidate(input, bundle),
+                expected.hasLongerKeyboardCandidate(input, bundle));
+        }
+}
 
 TEST(ShortcutCandidateIndex, AnswersLikeTheRankingRuleOverTheWholeList)
 {
@@ -37,17 +66,9 @@ TEST(ShortcutCandidateIndex, AnswersLikeTheRankingRuleOverTheWholeList)
         }
         const ShortcutCandidateIndex index(bindings);
         EXPECT_EQ(index.bindings(), bindings);
-        QList<ShortcutTrigger> inputs;
-        for (const ShortcutBinding& b : bindings) {
-            inputs.append(b.trigger);
-            if (b.trigger.kind == ShortcutTrigger::Kind::keyboard && b.trigger.keyCode)
-                inputs.append(ShortcutTrigger::keyboard({*b.trigger.keyCode}, b.trigger.modifiers));
-        }
-        inputs.append(ShortcutTrigger::keyboard({99}, ShortcutModifiers::hyper));
-        const std::optional<QString> frontmost[] = {std::nullopt, QStringLiteral("com.example.app1"),
-            QStringLiteral("COM.EXAMPLE.APP0"), QStringLiteral("com.example.other")};
+        const QList<ShortcutTrigger> inputs = inputsOf(bindings);
         for (const ShortcutTrigger& input : inputs)
-            for (const auto& bundle : frontmost) {
+            for (const auto& bundle : frontmostApplications) {
                 const QList<ShortcutBinding> ranked
                     = ShortcutBinding::runtimeCandidates(bindings, input, bundle);
                 ASSERT_EQ(index.runtimeCandidates(input, bundle), ranked);
@@ -73,14 +94,76 @@ TEST(ShortcutCandidateIndex, AnswersLikeTheRankingRuleOverTheWholeList)
             const ShortcutCandidateIndex engineIndex = ShortcutCandidateIndex::ofActive(*list);
             EXPECT_EQ(engineIndex.bindings(), active);
             EXPECT_EQ(engineIndex.entries(), ShortcutCandidateIndex(active).entries());
-            for (const ShortcutTrigger& input : inputs)
-                for (const auto& bundle : frontmost) {
-                    ASSERT_EQ(
-                        engineIndex.runtimeCandidates(input, bundle), index.runtimeCandidates(input, bundle));
-                    ASSERT_EQ(engineIndex.hasLongerKeyboardCandidate(input, bundle),
-                        index.hasLongerKeyboardCandidate(input, bundle));
-                }
+            expectSameAnswers(engineIndex, index, inputs);
         }
+    }
+}
+
+// The engine indexes each list against the one before; whatever the edit, the index must be the one
+// made from nothing. Each edit applies to the list the previous one left.
+TEST(ShortcutCandidateIndex, AListIndexedAgainstThePreviousOneIsTheIndexMadeAnew)
+{
+    QList<ShortcutBinding> list = test::mixedShortcuts(120, 7);
+    const auto scoped = [&] {
+        return std::find_if(list.begin(), list.end(), [](const ShortcutBinding& b) {
+            return !b.applicationScope.isAll() && b.isEnabled && b.applicationScope.applications.size() > 1;
+        });
+    };
+    ASSERT_NE(scoped(), list.end());
+    struct Edit {
+        const char* label;
+        std::function<void()> apply;
+    };
+    const Edit edits[] = {
+        {"unchanged", [] {}},
+        {"renamed", [&] { list[3].name = QStringLiteral("Another name"); }},
+        {"an application's name left blank, which scope equality does not see",
+            [&] { scoped()->applicationScope.applications[1].displayName = QStringLiteral("  "); }},
+        {"the name made good again",
+            [&] { scoped()->applicationScope.applications[1].displayName = QStringLiteral("App"); }},
+        {"an identifier's case changed to repeat another of the scope",
+            [&] {
+                auto& apps = scoped()->applicationScope.applications;
+                apps[1].bundleIdentifier = apps[0].bundleIdentifier.toUpper();
+            }},
+        {"paused", [&] { list[5].isEnabled = false; }},
+        {"resumed", [&] { list[5].isEnabled = true; }},
+        {"given another trigger",
+            [&] {
+                list[8].trigger = ShortcutTrigger::keyboard({77, 78}, ShortcutModifiers::hyper);
+            }},
+        {"moved to the front", [&] { list.move(40, 0); }},
+        {"removed", [&] { list.removeAt(10); }},
+        {"a new one at the end",
+            [&] {
+                list.append(makeBinding(
+                    ShortcutTrigger::scroll(ShortcutTrigger::ScrollDirection::up, ShortcutModifiers::hyper),
+                    ShortcutAction::simple(ShortcutAction::Kind::increaseVolume)));
+            }},
+        {"the same shortcuts copied without sharing their texts and lists",
+            [&] {
+                for (ShortcutBinding& b : list) {
+                    b.name = QString(b.name.constData(), b.name.size());
+                    b.applicationScope.applications.detach();
+                }
+            }},
+    };
+    // An index the constructor made has nothing to lend, not even to an empty list.
+    const ShortcutCandidateIndex none = ShortcutCandidateIndex::ofActive({}, ShortcutCandidateIndex(list));
+    EXPECT_TRUE(none.entries().isEmpty());
+    EXPECT_TRUE(none.runtimeCandidates(list[0].trigger, std::nullopt).isEmpty());
+
+    ShortcutCandidateIndex previous = ShortcutCandidateIndex::ofActive(list);
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.label);
+        edit.apply();
+        const ShortcutCandidateIndex index = ShortcutCandidateIndex::ofActive(list, previous);
+        const ShortcutCandidateIndex anew = ShortcutCandidateIndex::ofActive(list);
+        EXPECT_EQ(index.bindings(), anew.bindings());
+        EXPECT_EQ(index.entries(), anew.entries());
+        EXPECT_EQ(index.hasScrollBindings(), anew.hasScrollBindings());
+        expectSameAnswers(index, anew, inputsOf(list));
+        previous = index;
     }
 }
 
