@@ -4,16 +4,16 @@
 #include "TAV/model/Identifiers.h"
 #include "TAV/model/ShortcutApplication.h"
 #include "TAV/model/ShortcutDisplayText.h"
-#include "TAV/windows/recorder/ActionRecorderView.h"
 #include "TAV/windows/editor/ApplicationChooser.h"
-#include "TAV/windows/workspace/ApplicationMetadataCache.h"
 #include "TAV/windows/look/SheetWidgets.h"
-#include "TAV/windows/recorder/ShortcutRecorderDisplay.h"
 #include "TAV/windows/look/SymbolIcons.h"
 #include "TAV/windows/look/TAVSurfaceModifier.h"
 #include "TAV/windows/look/Theme.h"
 #include "TAV/windows/look/ToggleSwitch.h"
+#include "TAV/windows/recorder/ActionRecorderView.h"
+#include "TAV/windows/recorder/ShortcutRecorderDisplay.h"
 #include "TAV/windows/recorder/TriggerRecorderView.h"
+#include "TAV/windows/workspace/ApplicationMetadataCache.h"
 #include "TAV/windows/workspace/WorkspaceRows.h"
 #include "platform/RecorderPlatform.h"
 
@@ -53,24 +53,15 @@ using sheet::cardRadius;
 constexpr int summaryScopeWidth = 150;
 
 using sheet::cardBorder;
-
-TAVSurfaceModifier::Shadow cardShadow()
-{
-    return {rgb(0, 0, 0, 0.12), 9, QPointF(0, 4)};
-}
-
-QLabel* textLabel(
-    const QString& text, const QFont& font, const QColor& color, QWidget* parent, bool wraps = false)
-{
-    QLabel* label = sheet::makeLabel(text, font, color, parent);
-    label->setWordWrap(wraps);
-    return label;
-}
-
+using sheet::DividerTint;
+using sheet::LabelLines;
+using sheet::makeDivider;
+using sheet::makeLabel;
 
 /// A label after a symbol, as one row; returns the row, the label through `text`.
 QWidget* symbolTextRow(const QString& symbol, const QString& text, const QFont& font, const QColor& color,
-    QWidget* parent, QLabel** textOut = nullptr, bool wraps = false, QLabel** iconOut = nullptr)
+    QWidget* parent, QLabel** textOut = nullptr, LabelLines lines = LabelLines::one,
+    QLabel** iconOut = nullptr)
 {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
@@ -78,8 +69,8 @@ QWidget* symbolTextRow(const QString& symbol, const QString& text, const QFont& 
     layout->setSpacing(6);
     const int size = QFontMetrics(font).height() - 2;
     QLabel* icon = sheet::makeSymbol(symbol, size, color, row);
-    layout->addWidget(icon, 0, wraps ? Qt::AlignTop : Qt::AlignVCenter);
-    QLabel* label = textLabel(text, font, color, row, wraps);
+    layout->addWidget(icon, 0, lines == LabelLines::wrapped ? Qt::AlignTop : Qt::AlignVCenter);
+    QLabel* label = makeLabel(text, font, color, row, lines);
     layout->addWidget(label, 1);
     if (textOut)
         *textOut = label;
@@ -98,79 +89,10 @@ QWidget* cardHeader(
     layout->setSpacing(2);
     layout->addWidget(
         symbolTextRow(symbol, title, theme::font(TextStyle::headline), theme::primaryText(dark), header));
-    layout->addWidget(
-        textLabel(description, theme::font(TextStyle::caption), theme::secondaryText(dark), header, true));
+    layout->addWidget(makeLabel(description, theme::font(TextStyle::caption), theme::secondaryText(dark),
+        header, LabelLines::wrapped));
     return header;
 }
-
-QFrame* divider(bool dark, QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, withOpacity(cardBorder(dark), 0.4));
-    line->setPalette(palette);
-    return line;
-}
-
-/// A rounded rectangle with a fill and a 1-pixel outline behind its children.
-class RoundedPanel final : public QWidget {
-public:
-    RoundedPanel(QColor fill, QColor stroke, qreal radius, QWidget* parent)
-        : QWidget(parent)
-        , m_fill(std::move(fill))
-        , m_stroke(std::move(stroke))
-        , m_radius(radius)
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        const QPainterPath path = roundedRectPath(area, m_radius);
-        painter.fillPath(path, m_fill);
-        painter.setPen(QPen(m_stroke, 1));
-        painter.drawPath(path);
-    }
-
-private:
-    QColor m_fill;
-    QColor m_stroke;
-    qreal m_radius;
-};
-
-/// The editor's card surface: the fill fading to 0.84 and the three-stop outline.
-class EditorCard final : public QWidget {
-public:
-    EditorCard(bool dark, QWidget* parent)
-        : QWidget(parent)
-        , m_dark(dark)
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        const QPainterPath path = roundedRectPath(area, cardRadius);
-        const QColor fill = sheet::cardBase(m_dark);
-        painter.fillPath(path, theme::diagonalGradient(area, {fill, withOpacity(fill, 0.84)}));
-        painter.setPen(
-            QPen(QBrush(theme::diagonalGradient(
-                     area, {rgb(1, 1, 1, 0.16), withOpacity(cardBorder(m_dark), 0.48), Qt::transparent})),
-                1));
-        painter.drawPath(path);
-    }
-
-private:
-    bool m_dark;
-};
 
 /// The placeholder tile of an application row: a rounded square with a symbol in the accent colour.
 QPixmap applicationTile(const QString& symbol, bool dark, qreal ratio)
@@ -234,9 +156,9 @@ protected:
     {
         QPainter painter(this);
         for (QObject* child : children()) {
-            auto* card = dynamic_cast<EditorCard*>(child);
+            auto* card = dynamic_cast<sheet::RoundedPanel*>(child);
             if (card && card->isVisible())
-                paintRoundedShadow(painter, QRectF(card->geometry()), cardRadius, cardShadow());
+                paintRoundedShadow(painter, QRectF(card->geometry()), cardRadius, sheet::cardShadow());
         }
     }
 };
@@ -251,13 +173,15 @@ public:
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(0, 2, 0, 0);
         layout->setSpacing(8);
-        m_trigger = textLabel({}, font, theme::primaryText(dark), this);
-        m_output = textLabel({}, font, theme::primaryText(dark), this);
-        m_scope = textLabel({}, font, theme::primaryText(dark), this);
+        m_trigger = makeLabel({}, font, theme::primaryText(dark), this);
+        m_output = makeLabel({}, font, theme::primaryText(dark), this);
+        m_scope = makeLabel({}, font, theme::primaryText(dark), this);
         layout->addWidget(m_trigger);
-        layout->addWidget(sheet::makeSymbol(QStringLiteral("arrow.right"), 11, theme::secondaryText(dark), this));
+        layout->addWidget(
+            sheet::makeSymbol(QStringLiteral("arrow.right"), 11, theme::secondaryText(dark), this));
         layout->addWidget(m_output);
-        layout->addWidget(sheet::makeSymbol(QStringLiteral("arrow.right"), 11, theme::secondaryText(dark), this));
+        layout->addWidget(
+            sheet::makeSymbol(QStringLiteral("arrow.right"), 11, theme::secondaryText(dark), this));
         layout->addWidget(m_scope);
         layout->addStretch(1);
     }
@@ -355,7 +279,7 @@ BindingEditorView::~BindingEditorView() = default;
 
 QWidget* BindingEditorView::newCard()
 {
-    auto* card = new EditorCard(m_services.dark, m_cards);
+    QWidget* card = sheet::makeCard(m_services.dark, m_cards);
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(cardPadding, cardPadding, cardPadding, cardPadding);
     layout->setSpacing(cardSpacing);
@@ -370,36 +294,18 @@ QWidget* BindingEditorView::buildHeader()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(15);
 
-    auto* badge = new QLabel(header);
-    badge->setFixedSize(56, 56);
-    {
-        const qreal ratio = badge->devicePixelRatioF();
-        QPixmap pixmap(QSize(56, 56) * ratio);
-        pixmap.setDevicePixelRatio(ratio);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF tile(0, 0, 56, 56);
-        const QPainterPath path = roundedRectPath(tile.adjusted(0.5, 0.5, -0.5, -0.5), 16);
-        painter.fillPath(path, theme::diagonalGradient(tile, {theme::themeBlue(), theme::themeViolet()}));
-        painter.setPen(QPen(rgb(1, 1, 1, 0.3), 1));
-        painter.drawPath(path);
-        constexpr int symbolSize = 27;
-        painter.drawPixmap(QPointF((56 - symbolSize) / 2.0, (56 - symbolSize) / 2.0),
-            SymbolIcons::pixmap(QStringLiteral("keyboard.badge.ellipsis"), symbolSize, Qt::white, ratio));
-        painter.end();
-        badge->setPixmap(pixmap);
-    }
+    auto* badge
+        = new sheet::SymbolTile(QStringLiteral("keyboard.badge.ellipsis"), 56, 16, 1.0, 27, true, header);
     row->addWidget(badge, 0, Qt::AlignVCenter);
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(3);
     texts->addWidget(
-        textLabel(QStringLiteral("SHORTCUT DESIGNER"), theme::eyebrowFont(1.2), theme::themeCyan(), header));
-    m_title = textLabel(windowTitle(), theme::systemFont(24, QFont::Bold), theme::primaryText(dark), header);
+        makeLabel(QStringLiteral("SHORTCUT DESIGNER"), theme::eyebrowFont(1.2), theme::themeCyan(), header));
+    m_title = makeLabel(windowTitle(), theme::systemFont(24, QFont::Bold), theme::primaryText(dark), header);
     m_title->setObjectName(QStringLiteral("bindingEditorTitle"));
     texts->addWidget(m_title);
-    m_subtitle = textLabel({}, theme::font(TextStyle::subheadline), theme::secondaryText(dark), header);
+    m_subtitle = makeLabel({}, theme::font(TextStyle::subheadline), theme::secondaryText(dark), header);
     texts->addWidget(m_subtitle);
     row->addLayout(texts, 1);
     return header;
@@ -443,10 +349,10 @@ QWidget* BindingEditorView::buildNameCard()
     auto* hintRow = new QHBoxLayout(m_nameHintRow);
     hintRow->setContentsMargins(0, 0, 0, 0);
     const QFont caption2 = theme::font(TextStyle::caption2);
-    m_nameHint = textLabel(QStringLiteral("Shortcut names can contain up to %1 characters.")
+    m_nameHint = makeLabel(QStringLiteral("Shortcut names can contain up to %1 characters.")
                                .arg(BindingEditorState::maximumNameLength),
         caption2, theme::secondaryText(dark), m_nameHintRow);
-    m_nameCounter = textLabel({}, caption2, theme::secondaryText(dark), m_nameHintRow);
+    m_nameCounter = makeLabel({}, caption2, theme::secondaryText(dark), m_nameHintRow);
     m_nameCounter->setObjectName(QStringLiteral("bindingEditorNameCounter"));
     hintRow->addWidget(m_nameHint);
     hintRow->addStretch(1);
@@ -468,7 +374,7 @@ QWidget* BindingEditorView::buildTriggerCard()
             card),
         1);
     m_kindBadge
-        = textLabel({}, theme::font(TextStyle::caption, QFont::DemiBold), theme::systemAccent(dark), card);
+        = makeLabel({}, theme::font(TextStyle::caption, QFont::DemiBold), theme::systemAccent(dark), card);
     m_kindBadge->setObjectName(QStringLiteral("bindingEditorKindBadge"));
     {
         const QColor fill = withOpacity(theme::systemAccent(dark), dark ? 0.16 : 0.12);
@@ -484,7 +390,7 @@ QWidget* BindingEditorView::buildTriggerCard()
         [this](const std::optional<ShortcutTrigger>& trigger) { m_state.setTrigger(trigger); }, card);
     connect(m_triggerRecorder, &TriggerRecorderView::changed, this, &BindingEditorView::refresh);
     layout->addWidget(m_triggerRecorder);
-    layout->addWidget(divider(dark, card));
+    layout->addWidget(makeDivider(dark, card, DividerTint::cardOutline));
 
     auto* options = new QVBoxLayout;
     options->setSpacing(9);
@@ -496,11 +402,11 @@ QWidget* BindingEditorView::buildTriggerCard()
     auto* activationTexts = new QVBoxLayout;
     activationTexts->setSpacing(2);
     activationTexts->addWidget(
-        textLabel(QStringLiteral("Activation"), callout, theme::primaryText(dark), card));
-    m_activationText = textLabel({}, caption, theme::secondaryText(dark), card);
+        makeLabel(QStringLiteral("Activation"), callout, theme::primaryText(dark), card));
+    m_activationText = makeLabel({}, caption, theme::secondaryText(dark), card);
     activationTexts->addWidget(m_activationText);
     activationRow->addLayout(activationTexts, 1);
-    m_holdSwitchLabel = textLabel(
+    m_holdSwitchLabel = makeLabel(
         QStringLiteral("Hold to Trigger"), theme::font(TextStyle::callout), theme::primaryText(dark), card);
     activationRow->addWidget(m_holdSwitchLabel);
     m_holdSwitch = new ToggleSwitch(card);
@@ -515,28 +421,27 @@ QWidget* BindingEditorView::buildTriggerCard()
     });
     activationRow->addWidget(m_holdSwitch);
     options->addLayout(activationRow);
-    options->addWidget(divider(dark, card));
+    options->addWidget(makeDivider(dark, card, DividerTint::cardOutline));
 
     auto* hyperRow = new QHBoxLayout;
     hyperRow->setSpacing(12);
     auto* hyperTexts = new QVBoxLayout;
     hyperTexts->setSpacing(2);
     hyperTexts->addWidget(
-        textLabel(QStringLiteral("Trigger Options"), callout, theme::primaryText(dark), card));
-    hyperTexts->addWidget(
-        textLabel(QStringLiteral("Make § + one key send ") + words().hyperModifiers + QStringLiteral(" + that key."),
-            caption, theme::secondaryText(dark), card, true));
+        makeLabel(QStringLiteral("Trigger Options"), callout, theme::primaryText(dark), card));
+    hyperTexts->addWidget(makeLabel(
+        QStringLiteral("Make § + one key send ") + words().hyperModifiers + QStringLiteral(" + that key."),
+        caption, theme::secondaryText(dark), card, LabelLines::wrapped));
     hyperRow->addLayout(hyperTexts, 1);
     hyperRow->addSpacing(16);
-    hyperRow->addWidget(textLabel(
+    hyperRow->addWidget(makeLabel(
         QStringLiteral("§ as Hyper"), theme::font(TextStyle::callout), theme::primaryText(dark), card));
     m_hyperSwitch = new ToggleSwitch(card);
     m_hyperSwitch->setDark(dark);
     m_hyperSwitch->setText(QStringLiteral("§ as Hyper"));
     m_hyperSwitch->setAccessibleName(QStringLiteral("Section as Hyper"));
-    m_hyperSwitch->setAccessibleDescription(
-        QStringLiteral("Make Section plus one key send ") + words().spokenHyperModifiers
-            + QStringLiteral(", and that key"));
+    m_hyperSwitch->setAccessibleDescription(QStringLiteral("Make Section plus one key send ")
+        + words().spokenHyperModifiers + QStringLiteral(", and that key"));
     connect(m_hyperSwitch, &QAbstractButton::clicked, this, [this](bool on) {
         m_state.setSectionAsHyper(on);
         refresh();
@@ -550,7 +455,7 @@ QWidget* BindingEditorView::buildTriggerCard()
         block->setContentsMargins(0, 0, 0, 0);
         block->setSpacing(4);
         auto* stepperRow = new QHBoxLayout;
-        stepperRow->addWidget(textLabel(QStringLiteral("Hold duration"), theme::font(TextStyle::callout),
+        stepperRow->addWidget(makeLabel(QStringLiteral("Hold duration"), theme::font(TextStyle::callout),
             theme::primaryText(dark), m_holdBlock));
         stepperRow->addStretch(1);
         m_holdStepper = new HoldStepper(m_holdBlock);
@@ -576,30 +481,30 @@ QWidget* BindingEditorView::buildTriggerCard()
         stepperRow->addWidget(m_holdStepper);
         block->addLayout(stepperRow);
         block->addWidget(
-            textLabel(QStringLiteral("Release after this time to run the action. When the same trigger has "
+            makeLabel(QStringLiteral("Release after this time to run the action. When the same trigger has "
                                      "multiple hold durations, only the longest duration reached runs."),
-                caption, theme::secondaryText(dark), m_holdBlock, true));
+                caption, theme::secondaryText(dark), m_holdBlock, LabelLines::wrapped));
     }
     options->addWidget(m_holdBlock);
-    m_holdReasonRow = symbolTextRow(
-        QStringLiteral("info.circle"), {}, caption, theme::secondaryText(dark), card, &m_holdReason, true);
+    m_holdReasonRow = symbolTextRow(QStringLiteral("info.circle"), {}, caption, theme::secondaryText(dark),
+        card, &m_holdReason, LabelLines::wrapped);
     m_holdReason->setObjectName(QStringLiteral("bindingEditorHoldReason"));
     options->addWidget(m_holdReasonRow);
     layout->addLayout(options);
 
-    layout->addWidget(textLabel(
-        QStringLiteral("Hold and release any modifier—including ") + words().loneModifiers
-            + QStringLiteral("—to use it alone. For a chord such as ") + words().primaryModifier
-            + QStringLiteral(" + Space + 1, keep ") + words().primaryModifier
+    layout->addWidget(makeLabel(QStringLiteral("Hold and release any modifier—including ")
+            + words().loneModifiers + QStringLiteral("—to use it alone. For a chord such as ")
+            + words().primaryModifier + QStringLiteral(" + Space + 1, keep ") + words().primaryModifier
             + QStringLiteral(
-                " held while pressing Space and 1; the regular keys do not need to remain held together. With "
+                " held while pressing Space and 1; the regular keys do not need to remain held together. "
+                "With "
                 "§ as Hyper enabled, record § first and press exactly one key while holding it; TAV sends ")
             + words().hyperModifiers
             + QStringLiteral(
                 " + that key instead of running a separate TAV action. Fn can be combined with keys, mouse "
                 "buttons, or scroll. Middle-click and side buttons can be used alone. To use left or right "
                 "click, hold the keys you want and then click. Scroll can be used alone or with keys."),
-        caption, theme::secondaryText(dark), card, true));
+        caption, theme::secondaryText(dark), card, LabelLines::wrapped));
     return card;
 }
 
@@ -622,7 +527,7 @@ QWidget* BindingEditorView::buildActionCard()
 
     auto* menuRow = new QHBoxLayout;
     menuRow->setSpacing(8);
-    menuRow->addWidget(textLabel(QStringLiteral("Or choose a built-in action"),
+    menuRow->addWidget(makeLabel(QStringLiteral("Or choose a built-in action"),
         theme::font(TextStyle::caption), theme::secondaryText(dark), card));
     menuRow->addStretch(1);
     m_builtInButton = new QToolButton(card);
@@ -676,7 +581,7 @@ QWidget* BindingEditorView::buildHyperCard()
         QStringLiteral("TAV generates the keyboard shortcut automatically. No separate action is used."),
         dark, card));
 
-    m_hyperOutputField = new RoundedPanel(
+    m_hyperOutputField = sheet::makePanel(
         theme::insetFill(dark, 0.74), theme::withOpacity(cardBorder(dark), 0.48), 10, card);
     m_hyperOutputField->setFixedHeight(ShortcutRecorderDisplay::preferredHeight);
     auto* field = new QHBoxLayout(m_hyperOutputField);
@@ -684,16 +589,16 @@ QWidget* BindingEditorView::buildHyperCard()
     field->setSpacing(10);
     field->addWidget(
         sheet::makeSymbol(QStringLiteral("keyboard"), 16, theme::systemAccent(dark), m_hyperOutputField));
-    m_hyperOutputText = textLabel(
+    m_hyperOutputText = makeLabel(
         {}, theme::monospacedFont(13, QFont::DemiBold), theme::primaryText(dark), m_hyperOutputField);
     field->addWidget(m_hyperOutputText);
     field->addStretch(1);
     layout->addWidget(m_hyperOutputField);
 
-    layout->addWidget(
-        textLabel(QStringLiteral("Example: § + 5 sends ") + words().hyperModifiers + QStringLiteral(" + 5 to ")
-                + words().systemObject + QStringLiteral(" or the active application."),
-            theme::font(TextStyle::caption), theme::secondaryText(dark), card, true));
+    layout->addWidget(makeLabel(QStringLiteral("Example: § + 5 sends ") + words().hyperModifiers
+            + QStringLiteral(" + 5 to ") + words().systemObject
+            + QStringLiteral(" or the active application."),
+        theme::font(TextStyle::caption), theme::secondaryText(dark), card, LabelLines::wrapped));
     m_hyperSummary = new SummaryRow(dark, card);
     m_hyperSummary->setObjectName(QStringLiteral("bindingEditorHyperSummary"));
     layout->addWidget(m_hyperSummary);
@@ -728,7 +633,7 @@ QWidget* BindingEditorView::buildScopeCard()
     }
     layout->addWidget(picker);
 
-    m_panel = new RoundedPanel(theme::withOpacity(sheet::cardBase(dark), dark ? 0.75 : 0.9),
+    m_panel = sheet::makePanel(theme::withOpacity(sheet::cardBase(dark), dark ? 0.75 : 0.9),
         theme::withOpacity(cardBorder(dark), 0.38), 10, card);
     m_panel->setObjectName(QStringLiteral("bindingEditorApplications"));
     auto* panel = new QVBoxLayout(m_panel);
@@ -740,7 +645,7 @@ QWidget* BindingEditorView::buildScopeCard()
     auto* bottomBar = new QHBoxLayout;
     bottomBar->setContentsMargins(9, 0, 9, 0);
     bottomBar->setSpacing(8);
-    m_applicationCount = textLabel({}, theme::font(TextStyle::caption2), theme::secondaryText(dark), m_panel);
+    m_applicationCount = makeLabel({}, theme::font(TextStyle::caption2), theme::secondaryText(dark), m_panel);
     bottomBar->addWidget(m_applicationCount);
     bottomBar->addStretch(1);
     m_addApplicationButton = new QToolButton(m_panel);
@@ -748,13 +653,11 @@ QWidget* BindingEditorView::buildScopeCard()
     m_addApplicationButton->setText(QStringLiteral("Add Application"));
     m_addApplicationButton->setIcon(SymbolIcons::icon(QStringLiteral("plus"), theme::systemAccent(dark)));
     theme::styleMenuLinkButton(*m_addApplicationButton, dark);
-    m_addApplicationButton->setAccessibleDescription(
-        QStringLiteral("Add ") + words().theFileManager + QStringLiteral(" or choose one or more ")
-            + words().systemApplications);
+    m_addApplicationButton->setAccessibleDescription(QStringLiteral("Add ") + words().theFileManager
+        + QStringLiteral(" or choose one or more ") + words().systemApplications);
     auto* menu = new QMenu(m_addApplicationButton);
-    m_finderAction
-        = menu->addAction(SymbolIcons::icon(QStringLiteral("folder.fill"), theme::primaryText(dark)),
-            words().fileManager);
+    m_finderAction = menu->addAction(
+        SymbolIcons::icon(QStringLiteral("folder.fill"), theme::primaryText(dark)), words().fileManager);
     connect(m_finderAction, &QAction::triggered, this, &BindingEditorView::addFinder);
     menu->addSeparator();
     QAction* choose
@@ -766,8 +669,9 @@ QWidget* BindingEditorView::buildScopeCard()
     panel->addLayout(bottomBar);
     layout->addWidget(m_panel);
 
-    m_applicationMessageRow = symbolTextRow(QStringLiteral("info.circle.fill"), {},
-        theme::font(TextStyle::caption), theme::secondaryText(dark), card, &m_applicationMessage, true);
+    m_applicationMessageRow
+        = symbolTextRow(QStringLiteral("info.circle.fill"), {}, theme::font(TextStyle::caption),
+            theme::secondaryText(dark), card, &m_applicationMessage, LabelLines::wrapped);
     m_applicationMessage->setObjectName(QStringLiteral("bindingEditorApplicationMessage"));
     layout->addWidget(m_applicationMessageRow);
     return card;
@@ -781,7 +685,7 @@ QWidget* BindingEditorView::buildFooter()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
     m_footerMessage = symbolTextRow(QStringLiteral("info.circle.fill"), {}, theme::font(TextStyle::caption),
-        theme::secondaryText(dark), footer, &m_footerMessageText, true, &m_footerMessageIcon);
+        theme::secondaryText(dark), footer, &m_footerMessageText, LabelLines::wrapped, &m_footerMessageIcon);
     m_footerMessage->setObjectName(QStringLiteral("bindingEditorFooterMessage"));
     layout->addWidget(m_footerMessage);
 
@@ -995,9 +899,9 @@ void BindingEditorView::showApplicationRows()
         layout->addWidget(tile(row, QStringLiteral("app.fill"), {}));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(textLabel(QStringLiteral("No applications selected"),
+        texts->addWidget(makeLabel(QStringLiteral("No applications selected"),
             theme::font(TextStyle::callout, QFont::DemiBold), theme::primaryText(dark), row));
-        texts->addWidget(textLabel(QStringLiteral("Add ") + words().theFileManager
+        texts->addWidget(makeLabel(QStringLiteral("Add ") + words().theFileManager
                 + QStringLiteral(" or choose one or more ") + words().systemApplications + u'.',
             theme::font(TextStyle::caption2), theme::secondaryText(dark), row));
         layout->addLayout(texts, 1);
@@ -1023,9 +927,9 @@ void BindingEditorView::showApplicationRows()
         textsLayout->setSpacing(2);
         const QFont nameFont = theme::font(TextStyle::callout, QFont::DemiBold);
         const QFont detailFont = theme::font(TextStyle::caption2);
-        textsLayout->addWidget(textLabel(metadata.displayName, nameFont, theme::primaryText(dark), texts));
+        textsLayout->addWidget(makeLabel(metadata.displayName, nameFont, theme::primaryText(dark), texts));
         textsLayout->addWidget(
-            textLabel(unavailable ? QStringLiteral("App unavailable")
+            makeLabel(unavailable ? QStringLiteral("App unavailable")
                                   : elidedMiddle(application.bundleIdentifier, detailFont, 380),
                 detailFont, theme::secondaryText(dark), texts));
         if (!metadata.resolutionComplete)

@@ -22,6 +22,11 @@ QColor cardBorder(bool dark)
     return dark ? rgb(0.25, 0.33, 0.5) : rgb(0.63, 0.70, 0.84);
 }
 
+TAVSurfaceModifier::Shadow cardShadow()
+{
+    return {rgb(0, 0, 0, 0.12), 9, QPointF(0, 4)};
+}
+
 SymbolTile::SymbolTile(
     QString symbolName, int side, qreal radius, qreal opacity, int symbolSize, bool outlined, QWidget* parent)
     : QWidget(parent)
@@ -78,10 +83,23 @@ RoundedPanel* makeCard(bool dark, QWidget* parent)
         parent);
 }
 
-QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
+RoundedPanel* makePanel(const QBrush& fill, const QColor& outline, qreal radius, QWidget* parent)
+{
+    return new RoundedPanel(
+        [fill, outline, radius](QPainter& painter, const QRectF& rect) {
+            const QPainterPath path = roundedRectPath(rect.adjusted(0.5, 0.5, -0.5, -0.5), radius);
+            painter.fillPath(path, fill);
+            painter.strokePath(path, QPen(outline, 1));
+        },
+        parent);
+}
+
+QLabel* makeLabel(
+    const QString& text, const QFont& font, const QColor& color, QWidget* parent, LabelLines lines)
 {
     auto* label = new QLabel(text, parent);
     theme::styleLabel(*label, font, color);
+    label->setWordWrap(lines == LabelLines::wrapped);
     return label;
 }
 
@@ -93,13 +111,15 @@ QLabel* makeSymbol(const QString& name, int size, const QColor& color, QWidget* 
     return label;
 }
 
-QWidget* makeDivider(bool dark, QWidget* parent)
+QWidget* makeDivider(bool dark, QWidget* parent, DividerTint tint)
 {
     auto* divider = new QWidget(parent);
     divider->setFixedHeight(1);
     divider->setAutoFillBackground(true);
     QPalette palette = divider->palette();
-    palette.setColor(QPalette::Window, withOpacity(theme::secondaryText(dark), 0.22));
+    palette.setColor(QPalette::Window,
+        tint == DividerTint::cardOutline ? withOpacity(cardBorder(dark), 0.4)
+                                         : withOpacity(theme::secondaryText(dark), 0.22));
     divider->setPalette(palette);
     return divider;
 }
