@@ -55,61 +55,10 @@ constexpr int summaryScopeWidth = 150;
 using sheet::cardBorder;
 using sheet::DividerTint;
 using sheet::LabelLines;
+using sheet::makeCardHeader;
 using sheet::makeDivider;
 using sheet::makeLabel;
-
-/// A label after a symbol, as one row; returns the row, the label through `text`.
-QWidget* symbolTextRow(const QString& symbol, const QString& text, const QFont& font, const QColor& color,
-    QWidget* parent, QLabel** textOut = nullptr, LabelLines lines = LabelLines::one,
-    QLabel** iconOut = nullptr)
-{
-    auto* row = new QWidget(parent);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-    const int size = QFontMetrics(font).height() - 2;
-    QLabel* icon = sheet::makeSymbol(symbol, size, color, row);
-    layout->addWidget(icon, 0, lines == LabelLines::wrapped ? Qt::AlignTop : Qt::AlignVCenter);
-    QLabel* label = makeLabel(text, font, color, row, lines);
-    layout->addWidget(label, 1);
-    if (textOut)
-        *textOut = label;
-    if (iconOut)
-        *iconOut = icon;
-    return row;
-}
-
-/// A title with its symbol over a muted description: the head of every card.
-QWidget* cardHeader(
-    const QString& symbol, const QString& title, const QString& description, bool dark, QWidget* parent)
-{
-    auto* header = new QWidget(parent);
-    auto* layout = new QVBoxLayout(header);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    layout->addWidget(
-        symbolTextRow(symbol, title, theme::font(TextStyle::headline), theme::primaryText(dark), header));
-    layout->addWidget(makeLabel(description, theme::font(TextStyle::caption), theme::secondaryText(dark),
-        header, LabelLines::wrapped));
-    return header;
-}
-
-/// The placeholder tile of an application row: a rounded square with a symbol in the accent colour.
-QPixmap applicationTile(const QString& symbol, bool dark, qreal ratio)
-{
-    constexpr int side = ApplicationMetadataCache::iconSize;
-    QPixmap pixmap(QSize(side, side) * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(roundedRectPath(QRectF(0, 0, side, side), 8),
-        withOpacity(theme::systemAccent(dark), dark ? 0.16 : 0.11));
-    constexpr int symbolSize = 15;
-    painter.drawPixmap(QPointF((side - symbolSize) / 2.0, (side - symbolSize) / 2.0),
-        SymbolIcons::pixmap(symbol, symbolSize, theme::systemAccent(dark), ratio));
-    return pixmap;
-}
+using sheet::makeSymbolRow;
 
 /// The stepper of the hold duration: an index 0...10 on the quarter-second grid, shown as its duration.
 class HoldStepper final : public QSpinBox {
@@ -269,7 +218,7 @@ BindingEditorView::BindingEditorView(TAVController& controller, Services service
     });
     if (m_services.applicationMetadata)
         connect(m_services.applicationMetadata, &ApplicationMetadataCache::changed, this, [this] {
-            m_shownRows.clear();
+            m_scopeCard->forgetShownRows();
             refresh();
         });
     refresh();
@@ -318,8 +267,9 @@ QWidget* BindingEditorView::buildNameCard()
     auto* layout = static_cast<QVBoxLayout*>(card->layout());
 
     auto* titleRow = new QHBoxLayout;
-    titleRow->addWidget(symbolTextRow(QStringLiteral("textformat"), QStringLiteral("Shortcut name"),
-        theme::font(TextStyle::headline), theme::primaryText(dark), card));
+    titleRow->addWidget(makeSymbolRow(QStringLiteral("textformat"), QStringLiteral("Shortcut name"),
+        theme::font(TextStyle::headline), theme::primaryText(dark), card)
+                            .row);
     titleRow->addStretch(1);
     m_enabledSwitch = new ToggleSwitch(card);
     m_enabledSwitch->setDark(dark);
@@ -369,7 +319,7 @@ QWidget* BindingEditorView::buildTriggerCard()
 
     auto* titleRow = new QHBoxLayout;
     titleRow->addWidget(
-        cardHeader(QStringLiteral("cursorarrow.click.2"), QStringLiteral("Trigger"),
+        makeCardHeader(QStringLiteral("cursorarrow.click.2"), QStringLiteral("Trigger"),
             QStringLiteral("Keyboard chords, modifier-only, mouse, keyboard + mouse, or scroll."), dark,
             card),
         1);
@@ -486,8 +436,10 @@ QWidget* BindingEditorView::buildTriggerCard()
                 caption, theme::secondaryText(dark), m_holdBlock, LabelLines::wrapped));
     }
     options->addWidget(m_holdBlock);
-    m_holdReasonRow = symbolTextRow(QStringLiteral("info.circle"), {}, caption, theme::secondaryText(dark),
-        card, &m_holdReason, LabelLines::wrapped);
+    const sheet::SymbolRow holdReason = makeSymbolRow(
+        QStringLiteral("info.circle"), {}, caption, theme::secondaryText(dark), card, LabelLines::wrapped);
+    m_holdReasonRow = holdReason.row;
+    m_holdReason = holdReason.text;
     m_holdReason->setObjectName(QStringLiteral("bindingEditorHoldReason"));
     options->addWidget(m_holdReasonRow);
     layout->addLayout(options);
@@ -515,7 +467,7 @@ QWidget* BindingEditorView::buildActionCard()
     m_actionCard = card;
     m_actionCard->setObjectName(QStringLiteral("bindingEditorActionCard"));
     auto* layout = static_cast<QVBoxLayout*>(card->layout());
-    layout->addWidget(cardHeader(QStringLiteral("arrow.right.circle.fill"), QStringLiteral("Action"),
+    layout->addWidget(makeCardHeader(QStringLiteral("arrow.right.circle.fill"), QStringLiteral("Action"),
         QStringLiteral(
             "The keyboard command TAV sends or built-in action it performs when the trigger is used."),
         dark, card));
@@ -577,9 +529,10 @@ QWidget* BindingEditorView::buildHyperCard()
     m_hyperCard = card;
     m_hyperCard->setObjectName(QStringLiteral("bindingEditorHyperCard"));
     auto* layout = static_cast<QVBoxLayout*>(card->layout());
-    layout->addWidget(cardHeader(QStringLiteral("arrow.right.circle.fill"), QStringLiteral("Hyper Output"),
-        QStringLiteral("TAV generates the keyboard shortcut automatically. No separate action is used."),
-        dark, card));
+    layout->addWidget(
+        makeCardHeader(QStringLiteral("arrow.right.circle.fill"), QStringLiteral("Hyper Output"),
+            QStringLiteral("TAV generates the keyboard shortcut automatically. No separate action is used."),
+            dark, card));
 
     m_hyperOutputField = sheet::makePanel(
         theme::insetFill(dark, 0.74), theme::withOpacity(cardBorder(dark), 0.48), 10, card);
@@ -607,73 +560,14 @@ QWidget* BindingEditorView::buildHyperCard()
 
 QWidget* BindingEditorView::buildScopeCard()
 {
-    const bool dark = m_services.dark;
     QWidget* card = newCard();
-    auto* layout = static_cast<QVBoxLayout*>(card->layout());
-    layout->addWidget(cardHeader(QStringLiteral("app.badge.checkmark"), QStringLiteral("Works in"),
-        QStringLiteral(
-            "Choose whether this shortcut works everywhere or in one or more selected applications."),
-        dark, card));
-
-    auto* picker = new QWidget(card);
-    picker->setAccessibleName(QStringLiteral("Works in"));
-    auto* segments = new QHBoxLayout(picker);
-    segments->setContentsMargins(0, 0, 0, 0);
-    segments->setSpacing(0);
-    m_allSegment = new QPushButton(QStringLiteral("All Applications"), picker);
-    m_specificSegment = new QPushButton(QStringLiteral("Specific Applications"), picker);
-    for (auto [button, selection] : {std::pair{m_allSegment, ApplicationScopeSelection::allApplications},
-             std::pair{m_specificSegment, ApplicationScopeSelection::specificApplication}}) {
-        // Return presses the focused segment, as it does a focused button.
-        button->setAutoDefault(true);
-        button->setCheckable(true);
-        const ApplicationScopeSelection chosen = selection;
-        connect(button, &QPushButton::clicked, this, [this, chosen] { setScopeSelection(chosen); });
-        segments->addWidget(button, 1);
-    }
-    layout->addWidget(picker);
-
-    m_panel = sheet::makePanel(theme::withOpacity(sheet::cardBase(dark), dark ? 0.75 : 0.9),
-        theme::withOpacity(cardBorder(dark), 0.38), 10, card);
-    m_panel->setObjectName(QStringLiteral("bindingEditorApplications"));
-    auto* panel = new QVBoxLayout(m_panel);
-    panel->setContentsMargins(0, 0, 0, 9);
-    panel->setSpacing(8);
-    m_rowsLayout = new QVBoxLayout;
-    m_rowsLayout->setSpacing(8);
-    panel->addLayout(m_rowsLayout);
-    auto* bottomBar = new QHBoxLayout;
-    bottomBar->setContentsMargins(9, 0, 9, 0);
-    bottomBar->setSpacing(8);
-    m_applicationCount = makeLabel({}, theme::font(TextStyle::caption2), theme::secondaryText(dark), m_panel);
-    bottomBar->addWidget(m_applicationCount);
-    bottomBar->addStretch(1);
-    m_addApplicationButton = new QToolButton(m_panel);
-    m_addApplicationButton->setObjectName(QStringLiteral("bindingEditorAddApplication"));
-    m_addApplicationButton->setText(QStringLiteral("Add Application"));
-    m_addApplicationButton->setIcon(SymbolIcons::icon(QStringLiteral("plus"), theme::systemAccent(dark)));
-    theme::styleMenuLinkButton(*m_addApplicationButton, dark);
-    m_addApplicationButton->setAccessibleDescription(QStringLiteral("Add ") + words().theFileManager
-        + QStringLiteral(" or choose one or more ") + words().systemApplications);
-    auto* menu = new QMenu(m_addApplicationButton);
-    m_finderAction = menu->addAction(
-        SymbolIcons::icon(QStringLiteral("folder.fill"), theme::primaryText(dark)), words().fileManager);
-    connect(m_finderAction, &QAction::triggered, this, &BindingEditorView::addFinder);
-    menu->addSeparator();
-    QAction* choose
-        = menu->addAction(SymbolIcons::icon(QStringLiteral("app.badge"), theme::primaryText(dark)),
-            QStringLiteral("Choose Applications…"));
-    connect(choose, &QAction::triggered, this, &BindingEditorView::chooseApplications);
-    m_addApplicationButton->setMenu(menu);
-    bottomBar->addWidget(m_addApplicationButton);
-    panel->addLayout(bottomBar);
-    layout->addWidget(m_panel);
-
-    m_applicationMessageRow
-        = symbolTextRow(QStringLiteral("info.circle.fill"), {}, theme::font(TextStyle::caption),
-            theme::secondaryText(dark), card, &m_applicationMessage, LabelLines::wrapped);
-    m_applicationMessage->setObjectName(QStringLiteral("bindingEditorApplicationMessage"));
-    layout->addWidget(m_applicationMessageRow);
+    m_scopeCard = new BindingScopeCard(*card, words(), m_services.dark, m_services.applicationMetadata);
+    connect(m_scopeCard, &BindingScopeCard::scopeSelected, this, &BindingEditorView::setScopeSelection);
+    connect(m_scopeCard, &BindingScopeCard::addFileManagerRequested, this, &BindingEditorView::addFinder);
+    connect(m_scopeCard, &BindingScopeCard::chooseApplicationsRequested, this,
+        &BindingEditorView::chooseApplications);
+    connect(m_scopeCard, &BindingScopeCard::removeApplicationRequested, this,
+        &BindingEditorView::removeApplication);
     return card;
 }
 
@@ -684,8 +578,11 @@ QWidget* BindingEditorView::buildFooter()
     auto* layout = new QVBoxLayout(footer);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    m_footerMessage = symbolTextRow(QStringLiteral("info.circle.fill"), {}, theme::font(TextStyle::caption),
-        theme::secondaryText(dark), footer, &m_footerMessageText, LabelLines::wrapped, &m_footerMessageIcon);
+    const sheet::SymbolRow message = makeSymbolRow(QStringLiteral("info.circle.fill"), {},
+        theme::font(TextStyle::caption), theme::secondaryText(dark), footer, LabelLines::wrapped);
+    m_footerMessage = message.row;
+    m_footerMessageText = message.text;
+    m_footerMessageIcon = message.symbol;
     m_footerMessage->setObjectName(QStringLiteral("bindingEditorFooterMessage"));
     layout->addWidget(m_footerMessage);
 
@@ -829,20 +726,7 @@ void BindingEditorView::refresh()
                 + scopeText);
     }
 
-    // Scope card.
-    const bool specific = m_state.scopeSelection == ApplicationScopeSelection::specificApplication;
-    theme::styleSegment(*m_allSegment, true, !specific, dark);
-    theme::styleSegment(*m_specificSegment, false, specific, dark);
-    m_allSegment->setChecked(!specific);
-    m_specificSegment->setChecked(specific);
-    m_panel->setVisible(specific);
-    showApplicationRows();
-    m_applicationCount->setVisible(!m_state.selectedApplications.isEmpty());
-    m_applicationCount->setText(
-        QString::number(m_state.selectedApplications.size()) + QStringLiteral(" selected"));
-    m_finderAction->setEnabled(m_state.canAddFinder());
-    m_applicationMessageRow->setVisible(m_state.applicationSelectionError.has_value());
-    m_applicationMessage->setText(m_state.applicationSelectionError.value_or(QString()));
+    m_scopeCard->refresh(m_state);
 
     // Footer.
     m_footerMessage->setVisible(e.footerMessage.has_value());
@@ -855,108 +739,6 @@ void BindingEditorView::refresh()
         m_footerMessage->setAccessibleName(e.footerMessage->accessibilityLabel());
     }
     m_save->setEnabled(e.isSaveEnabled);
-}
-
-void BindingEditorView::showApplicationRows()
-{
-    const bool dark = m_services.dark;
-    QStringList shown;
-    for (const ShortcutApplication& application : m_state.selectedApplications)
-        shown << application.bundleIdentifier + QLatin1Char('\n') + application.displayName;
-    if (shown == m_shownRows && m_rowsLayout->count() > 0)
-        return;
-    m_shownRows = shown;
-    // A row's own remove button may be what asked for this, so its row goes only after the click.
-    while (QLayoutItem* item = m_rowsLayout->takeAt(0)) {
-        if (QWidget* row = item->widget()) {
-            row->hide();
-            row->setParent(nullptr);
-            row->deleteLater();
-        }
-        delete item;
-    }
-
-    const auto rowContainer = [this] {
-        auto* row = new QWidget(m_panel);
-        auto* layout = new QHBoxLayout(row);
-        layout->setContentsMargins(9, 9, 9, 0);
-        layout->setSpacing(10);
-        return std::pair{row, layout};
-    };
-    const auto tile = [this, dark](QWidget* parent, const QString& symbol, const QImage& icon) {
-        auto* label = new QLabel(parent);
-        label->setFixedSize(ApplicationMetadataCache::iconSize, ApplicationMetadataCache::iconSize);
-        if (!icon.isNull())
-            label->setPixmap(QPixmap::fromImage(icon).scaled(
-                label->size() * label->devicePixelRatioF(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-        else
-            label->setPixmap(applicationTile(symbol, dark, label->devicePixelRatioF()));
-        return label;
-    };
-
-    if (m_state.selectedApplications.isEmpty()) {
-        auto [row, layout] = rowContainer();
-        layout->addWidget(tile(row, QStringLiteral("app.fill"), {}));
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        texts->addWidget(makeLabel(QStringLiteral("No applications selected"),
-            theme::font(TextStyle::callout, QFont::DemiBold), theme::primaryText(dark), row));
-        texts->addWidget(makeLabel(QStringLiteral("Add ") + words().theFileManager
-                + QStringLiteral(" or choose one or more ") + words().systemApplications + u'.',
-            theme::font(TextStyle::caption2), theme::secondaryText(dark), row));
-        layout->addLayout(texts, 1);
-        layout->addSpacing(8);
-        m_rowsLayout->addWidget(row);
-        return;
-    }
-    for (const ShortcutApplication& application : m_state.selectedApplications) {
-        ApplicationMetadata metadata;
-        if (m_services.applicationMetadata)
-            metadata = m_services.applicationMetadata->metadata(
-                application.bundleIdentifier, application.displayName);
-        else
-            metadata.displayName = application.displayName;
-        const bool unavailable = metadata.resolutionComplete && !metadata.isAvailable();
-        auto [row, layout] = rowContainer();
-        layout->addWidget(tile(
-            row, unavailable ? QStringLiteral("app.dashed") : QStringLiteral("app.fill"), metadata.icon));
-
-        auto* texts = new QWidget(row);
-        auto* textsLayout = new QVBoxLayout(texts);
-        textsLayout->setContentsMargins(0, 0, 0, 0);
-        textsLayout->setSpacing(2);
-        const QFont nameFont = theme::font(TextStyle::callout, QFont::DemiBold);
-        const QFont detailFont = theme::font(TextStyle::caption2);
-        textsLayout->addWidget(makeLabel(metadata.displayName, nameFont, theme::primaryText(dark), texts));
-        textsLayout->addWidget(
-            makeLabel(unavailable ? QStringLiteral("App unavailable")
-                                  : elidedMiddle(application.bundleIdentifier, detailFont, 380),
-                detailFont, theme::secondaryText(dark), texts));
-        if (!metadata.resolutionComplete)
-            texts->setAccessibleName(QStringLiteral("Selected application: ") + application.displayName
-                + QStringLiteral(", ") + application.bundleIdentifier);
-        else if (!unavailable)
-            texts->setAccessibleName(QStringLiteral("Selected application: ") + metadata.displayName
-                + QStringLiteral(", ") + application.bundleIdentifier);
-        else
-            texts->setAccessibleName(
-                QStringLiteral("Selected application unavailable: ") + application.displayName);
-        layout->addWidget(texts, 1);
-        layout->addSpacing(8);
-
-        auto* remove = new QToolButton(row);
-        remove->setAutoRaise(true);
-        remove->setFixedSize(24, 24);
-        remove->setIconSize(QSize(16, 16));
-        remove->setIcon(SymbolIcons::icon(QStringLiteral("minus.circle.fill"), theme::secondaryText(dark)));
-        const QString removeText = QStringLiteral("Remove ") + metadata.displayName;
-        remove->setToolTip(theme::plainToolTip(removeText));
-        remove->setAccessibleName(removeText);
-        const QString identifier = application.bundleIdentifier;
-        connect(remove, &QToolButton::clicked, this, [this, identifier] { removeApplication(identifier); });
-        layout->addWidget(remove);
-        m_rowsLayout->addWidget(row);
-    }
 }
 
 // MARK: Operations

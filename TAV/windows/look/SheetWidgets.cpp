@@ -4,8 +4,10 @@
 #include "TAV/windows/look/TAVSurfaceModifier.h"
 #include "TAV/windows/look/Theme.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QVBoxLayout>
 
 namespace tav::sheet {
 
@@ -109,6 +111,36 @@ QLabel* makeSymbol(const QString& name, int size, const QColor& color, QWidget* 
     label->setPixmap(SymbolIcons::pixmap(name, size, color, parent->devicePixelRatioF()));
     label->setFixedSize(size, size);
     return label;
+}
+
+SymbolRow makeSymbolRow(const QString& symbol, const QString& text, const QFont& font, const QColor& color,
+    QWidget* parent, LabelLines lines)
+{
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    const int size = QFontMetrics(font).height() - 2;
+    QLabel* icon = makeSymbol(symbol, size, color, row);
+    layout->addWidget(icon, 0, lines == LabelLines::wrapped ? Qt::AlignTop : Qt::AlignVCenter);
+    QLabel* label = makeLabel(text, font, color, row, lines);
+    layout->addWidget(label, 1);
+    return {row, icon, label};
+}
+
+QWidget* makeCardHeader(
+    const QString& symbol, const QString& title, const QString& description, bool dark, QWidget* parent)
+{
+    auto* header = new QWidget(parent);
+    auto* layout = new QVBoxLayout(header);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(makeSymbolRow(
+        symbol, title, theme::font(theme::TextStyle::headline), theme::primaryText(dark), header)
+                          .row);
+    layout->addWidget(makeLabel(description, theme::font(theme::TextStyle::caption),
+        theme::secondaryText(dark), header, LabelLines::wrapped));
+    return header;
 }
 
 QWidget* makeDivider(bool dark, QWidget* parent, DividerTint tint)

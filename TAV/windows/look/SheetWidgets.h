@@ -66,6 +66,18 @@ QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color, Q
 /// A fixed-size label showing the symbol `name` in `color`.
 QLabel* makeSymbol(const QString& name, int size, const QColor& color, QWidget* parent);
 
+/// A label after its symbol, one row; the symbol is as tall as the font's capitals.
+struct SymbolRow {
+    QWidget* row;
+    QLabel* symbol;
+    QLabel* text;
+};
+SymbolRow makeSymbolRow(const QString& symbol, const QString& text, const QFont& font, const QColor& color,
+    QWidget* parent, LabelLines lines = LabelLines::one);
+/// A card's head: its title in the headline font after a symbol, over a muted description.
+QWidget* makeCardHeader(
+    const QString& symbol, const QString& title, const QString& description, bool dark, QWidget* parent);
+
 /// What a divider is tinted after: the muted text, or the outline of the card it divides, as the
 /// editor's cards part their sections.
 enum class DividerTint { mutedText, cardOutline };
