@@ -5,6 +5,7 @@
 #include "TAV/model/ShortcutApplication.h"
 #include "TAV/model/ShortcutDisplayText.h"
 #include "TAV/windows/editor/ApplicationChooser.h"
+#include "TAV/windows/look/KeySymbolText.h"
 #include "TAV/windows/look/SheetWidgets.h"
 #include "TAV/windows/look/SymbolIcons.h"
 #include "TAV/windows/look/TAVSurfaceModifier.h"
@@ -88,6 +89,14 @@ protected:
     QString textFromValue(int value) const override { return holdDurationLabel(duration(value)); }
 };
 
+/// A label for a shortcut's text, its key symbols drawn legibly.
+QLabel* keySymbolLabel(const QFont& font, const QColor& color, QWidget* parent)
+{
+    auto* label = new theme::KeySymbolLabel(parent);
+    theme::styleLabel(*label, font, color);
+    return label;
+}
+
 QString elidedMiddle(const QString& text, const QFont& font, int width)
 {
     return QFontMetrics(font).elidedText(text, Qt::ElideMiddle, width);
@@ -122,8 +131,8 @@ public:
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(0, 2, 0, 0);
         layout->setSpacing(8);
-        m_trigger = makeLabel({}, font, theme::primaryText(dark), this);
-        m_output = makeLabel({}, font, theme::primaryText(dark), this);
+        m_trigger = keySymbolLabel(font, theme::primaryText(dark), this);
+        m_output = keySymbolLabel(font, theme::primaryText(dark), this);
         m_scope = makeLabel({}, font, theme::primaryText(dark), this);
         layout->addWidget(m_trigger);
         layout->addWidget(
@@ -542,8 +551,8 @@ QWidget* BindingEditorView::buildHyperCard()
     field->setSpacing(10);
     field->addWidget(
         sheet::makeSymbol(QStringLiteral("keyboard"), 16, theme::systemAccent(dark), m_hyperOutputField));
-    m_hyperOutputText = makeLabel(
-        {}, theme::monospacedFont(13, QFont::DemiBold), theme::primaryText(dark), m_hyperOutputField);
+    m_hyperOutputText
+        = keySymbolLabel(theme::monospacedFont(13, QFont::DemiBold), theme::primaryText(dark), m_hyperOutputField);
     field->addWidget(m_hyperOutputText);
     field->addStretch(1);
     layout->addWidget(m_hyperOutputField);
