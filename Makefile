@@ -51,6 +51,12 @@ screenshots: build
 	  QT_QPA_PLATFORM=offscreen $(BUILD)/tools/tav_screenshot --scheme $$scheme --size 820x725 --starter --in-folder --scrolled \
 	    $(BUILD)/screenshots/main-window-820x725-starter-folder-scrolled-$$scheme.png || exit 1; done
 	@for scheme in dark light; do \
+	  QT_QPA_PLATFORM=offscreen $(BUILD)/tools/tav_screenshot --virtual-desktop --scheme $$scheme --size 1180x800 --starter --in-folder \
+	    $(BUILD)/screenshots/main-window-1180x800-starter-folder-virtual-$$scheme.png || exit 1; \
+	  for view in editor-hyper recorder-states; do \
+	    QT_QPA_PLATFORM=offscreen $(BUILD)/tools/tav_screenshot --virtual-desktop --scheme $$scheme --view $$view \
+	      $(BUILD)/screenshots/$$view-virtual-$$scheme.png || exit 1; done; done
+	@for scheme in dark light; do \
 	  QT_QPA_PLATFORM=offscreen $(BUILD)/tools/tav_screenshot --scheme $$scheme --shortcuts 2000 \
 	    $(BUILD)/screenshots/main-window-2000-middle-$$scheme.png || exit 1; done
 	@for scheme in dark light; do \

@@ -2,7 +2,7 @@
 // alerts into a PNG file so anyone can look at what TAV shows without a display:
 //   QT_QPA_PLATFORM=offscreen tav_screenshot [--scheme dark|light] [--view VIEW]
 //       [--size WIDTHxHEIGHT] [--starter] [--in-folder] [--scrolled] [--notice] [--state STATE]
-//       [--shortcuts N] [--drag-marks] OUTPUT.png
+//       [--shortcuts N] [--drag-marks] [--virtual-desktop] OUTPUT.png
 // VIEW is main-window (the default), folder-name-sheet, delete-folder-alert,
 // preset-manager-empty, preset-manager-one (one saved preset), preset-manager (several presets,
 // the list scrolled), preset-error-alert,
@@ -14,7 +14,8 @@
 // window's (default 1180x800); --starter applies the Starter preset first; --in-folder opens
 // the first folder; --scrolled scrolls the page half way; --notice starts with a damaged
 // shortcut file, so the storage notice shows; --shortcuts N starts with N mixed shortcuts and
-// scrolls the page to its middle.
+// scrolls the page to its middle; --virtual-desktop runs the main window and its sheets on the
+// virtual desktop, whose key names are symbols, instead of the Linux desktop, whose are words.
 // Every picture is of a window shown and laid out by the event loop, in the application palette
 // of its scheme, as a desktop in that scheme shows it. It runs on fresh temporary data and
 // configuration directories, never the user's.
@@ -56,6 +57,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -66,7 +68,7 @@ public:
 
 constexpr const char* usage = "usage: tav_screenshot [--scheme dark|light] [--view VIEW] [--size WIDTHxHEIGHT]\n"
                               "    [--starter] [--in-folder] [--scrolled] [--notice] [--state STATE] [--shortcuts N]\n"
-                              "    [--drag-marks] OUTPUT.png\n";
+                              "    [--drag-marks] [--virtual-desktop] OUTPUT.png\n";
 
 /// The palette a desktop in the scheme gives its applications.
 QPalette schemePalette(bool dark)
@@ -219,6 +221,7 @@ int main(int argc, char** argv)
     bool notice = false;
     // Shows the drag marks of a drag in progress, set directly (a drag itself needs a pointer).
     bool dragMarks = false;
+    bool virtualDesktop = false;
     QString state;
     int shortcutCount = 0;
     QSize size(1180, 800);
@@ -242,6 +245,8 @@ int main(int argc, char** argv)
             scrolled = true;
         } else if (argument == QLatin1String("--notice")) {
             notice = true;
+        } else if (argument == QLatin1String("--virtual-desktop")) {
+            virtualDesktop = true;
         } else if (argument == QLatin1String("--drag-marks")) {
             dragMarks = true;
         } else if (argument == QLatin1String("--size")) {
@@ -287,10 +292,21 @@ int main(int argc, char** argv)
     if (notice)
         writeDataFile(QStringLiteral("shortcuts.json"), "not json");
     // Links and folders are not opened from here.
-    tav::platform::LinuxDesktop desktop([](const QUrl&) { return false; });
-    tav::TavimoApp application(desktop.platform(), desktop.loginItems(), desktop.privacySettings(),
+    std::optional<tav::platform::LinuxDesktop> linuxDesktop;
+    std::optional<tav::sim::VirtualDesktop> simDesktop;
+    tav::platform::SimLoginItemService simLoginItems;
+    NoPrivacySettings simPanes;
+    if (virtualDesktop)
+        simDesktop.emplace();
+    else
+        linuxDesktop.emplace([](const QUrl&) { return false; });
+    tav::TavimoApp application(simDesktop ? simDesktop->platform() : linuxDesktop->platform(),
+        simDesktop ? static_cast<tav::platform::LoginItemService&>(simLoginItems) : linuxDesktop->loginItems(),
+        simDesktop ? static_cast<tav::platform::PrivacySettings&>(simPanes) : linuxDesktop->privacySettings(),
         {{QStringLiteral("tav")}, false});
     application.launch();
+    if (simDesktop)
+        simDesktop->settle();
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
 

@@ -4,16 +4,17 @@
 #include "TAV/model/Identifiers.h"
 #include "TAV/model/ShortcutApplication.h"
 #include "TAV/model/ShortcutDisplayText.h"
-#include "TAV/windows/recorder/ActionRecorderView.h"
 #include "TAV/windows/editor/ApplicationChooser.h"
-#include "TAV/windows/workspace/ApplicationMetadataCache.h"
+#include "TAV/windows/look/KeySymbolText.h"
 #include "TAV/windows/look/SheetWidgets.h"
-#include "TAV/windows/recorder/ShortcutRecorderDisplay.h"
 #include "TAV/windows/look/SymbolIcons.h"
 #include "TAV/windows/look/TAVSurfaceModifier.h"
 #include "TAV/windows/look/Theme.h"
 #include "TAV/windows/look/ToggleSwitch.h"
+#include "TAV/windows/recorder/ActionRecorderView.h"
+#include "TAV/windows/recorder/ShortcutRecorderDisplay.h"
 #include "TAV/windows/recorder/TriggerRecorderView.h"
+#include "TAV/windows/workspace/ApplicationMetadataCache.h"
 #include "TAV/windows/workspace/WorkspaceRows.h"
 #include "platform/RecorderPlatform.h"
 
@@ -53,141 +54,12 @@ using sheet::cardRadius;
 constexpr int summaryScopeWidth = 150;
 
 using sheet::cardBorder;
-
-TAVSurfaceModifier::Shadow cardShadow()
-{
-    return {rgb(0, 0, 0, 0.12), 9, QPointF(0, 4)};
-}
-
-QLabel* textLabel(
-    const QString& text, const QFont& font, const QColor& color, QWidget* parent, bool wraps = false)
-{
-    QLabel* label = sheet::makeLabel(text, font, color, parent);
-    label->setWordWrap(wraps);
-    return label;
-}
-
-
-/// A label after a symbol, as one row; returns the row, the label through `text`.
-QWidget* symbolTextRow(const QString& symbol, const QString& text, const QFont& font, const QColor& color,
-    QWidget* parent, QLabel** textOut = nullptr, bool wraps = false, QLabel** iconOut = nullptr)
-{
-    auto* row = new QWidget(parent);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-    const int size = QFontMetrics(font).height() - 2;
-    QLabel* icon = sheet::makeSymbol(symbol, size, color, row);
-    layout->addWidget(icon, 0, wraps ? Qt::AlignTop : Qt::AlignVCenter);
-    QLabel* label = textLabel(text, font, color, row, wraps);
-    layout->addWidget(label, 1);
-    if (textOut)
-        *textOut = label;
-    if (iconOut)
-        *iconOut = icon;
-    return row;
-}
-
-/// A title with its symbol over a muted description: the head of every card.
-QWidget* cardHeader(
-    const QString& symbol, const QString& title, const QString& description, bool dark, QWidget* parent)
-{
-    auto* header = new QWidget(parent);
-    auto* layout = new QVBoxLayout(header);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    layout->addWidget(
-        symbolTextRow(symbol, title, theme::font(TextStyle::headline), theme::primaryText(dark), header));
-    layout->addWidget(
-        textLabel(description, theme::font(TextStyle::caption), theme::secondaryText(dark), header, true));
-    return header;
-}
-
-QFrame* divider(bool dark, QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, withOpacity(cardBorder(dark), 0.4));
-    line->setPalette(palette);
-    return line;
-}
-
-/// A rounded rectangle with a fill and a 1-pixel outline behind its children.
-class RoundedPanel final : public QWidget {
-public:
-    RoundedPanel(QColor fill, QColor stroke, qreal radius, QWidget* parent)
-        : QWidget(parent)
-        , m_fill(std::move(fill))
-        , m_stroke(std::move(stroke))
-        , m_radius(radius)
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        const QPainterPath path = roundedRectPath(area, m_radius);
-        painter.fillPath(path, m_fill);
-        painter.setPen(QPen(m_stroke, 1));
-        painter.drawPath(path);
-    }
-
-private:
-    QColor m_fill;
-    QColor m_stroke;
-    qreal m_radius;
-};
-
-/// The editor's card surface: the fill fading to 0.84 and the three-stop outline.
-class EditorCard final : public QWidget {
-public:
-    EditorCard(bool dark, QWidget* parent)
-        : QWidget(parent)
-        , m_dark(dark)
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        const QPainterPath path = roundedRectPath(area, cardRadius);
-        const QColor fill = sheet::cardBase(m_dark);
-        painter.fillPath(path, theme::diagonalGradient(area, {fill, withOpacity(fill, 0.84)}));
-        painter.setPen(
-            QPen(QBrush(theme::diagonalGradient(
-                     area, {rgb(1, 1, 1, 0.16), withOpacity(cardBorder(m_dark), 0.48), Qt::transparent})),
-                1));
-        painter.drawPath(path);
-    }
-
-private:
-    bool m_dark;
-};
-
-/// The placeholder tile of an application row: a rounded square with a symbol in the accent colour.
-QPixmap applicationTile(const QString& symbol, bool dark, qreal ratio)
-{
-    constexpr int side = ApplicationMetadataCache::iconSize;
-    QPixmap pixmap(QSize(side, side) * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(roundedRectPath(QRectF(0, 0, side, side), 8),
-        withOpacity(theme::systemAccent(dark), dark ? 0.16 : 0.11));
-    constexpr int symbolSize = 15;
-    painter.drawPixmap(QPointF((side - symbolSize) / 2.0, (side - symbolSize) / 2.0),
-        SymbolIcons::pixmap(symbol, symbolSize, theme::systemAccent(dark), ratio));
-    return pixmap;
-}
+using sheet::DividerTint;
+using sheet::LabelLines;
+using sheet::makeCardHeader;
+using sheet::makeDivider;
+using sheet::makeLabel;
+using sheet::makeSymbolRow;
 
 /// The stepper of the hold duration: an index 0...10 on the quarter-second grid, shown as its duration.
 class HoldStepper final : public QSpinBox {
@@ -217,6 +89,14 @@ protected:
     QString textFromValue(int value) const override { return holdDurationLabel(duration(value)); }
 };
 
+/// A label for a shortcut's text, its key symbols drawn legibly.
+QLabel* keySymbolLabel(const QFont& font, const QColor& color, QWidget* parent)
+{
+    auto* label = new theme::KeySymbolLabel(parent);
+    theme::styleLabel(*label, font, color);
+    return label;
+}
+
 QString elidedMiddle(const QString& text, const QFont& font, int width)
 {
     return QFontMetrics(font).elidedText(text, Qt::ElideMiddle, width);
@@ -234,9 +114,9 @@ protected:
     {
         QPainter painter(this);
         for (QObject* child : children()) {
-            auto* card = dynamic_cast<EditorCard*>(child);
+            auto* card = dynamic_cast<sheet::RoundedPanel*>(child);
             if (card && card->isVisible())
-                paintRoundedShadow(painter, QRectF(card->geometry()), cardRadius, cardShadow());
+                paintRoundedShadow(painter, QRectF(card->geometry()), cardRadius, sheet::cardShadow());
         }
     }
 };
@@ -251,13 +131,15 @@ public:
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(0, 2, 0, 0);
         layout->setSpacing(8);
-        m_trigger = textLabel({}, font, theme::primaryText(dark), this);
-        m_output = textLabel({}, font, theme::primaryText(dark), this);
-        m_scope = textLabel({}, font, theme::primaryText(dark), this);
+        m_trigger = keySymbolLabel(font, theme::primaryText(dark), this);
+        m_output = keySymbolLabel(font, theme::primaryText(dark), this);
+        m_scope = makeLabel({}, font, theme::primaryText(dark), this);
         layout->addWidget(m_trigger);
-        layout->addWidget(sheet::makeSymbol(QStringLiteral("arrow.right"), 11, theme::secondaryText(dark), this));
+        layout->addWidget(
+            sheet::makeSymbol(QStringLiteral("arrow.right"), 11, theme::secondaryText(dark), this));
         layout->addWidget(m_output);
-        layout->addWidget(sheet::makeSymbol(QStringLiteral("arrow.right"), 11, theme::secondaryText(dark), this));
+        layout->addWidget(
+            sheet::makeSymbol(QStringLiteral("arrow.right"), 11, theme::secondaryText(dark), this));
         layout->addWidget(m_scope);
         layout->addStretch(1);
     }
@@ -345,7 +227,7 @@ BindingEditorView::BindingEditorView(TAVController& controller, Services service
     });
     if (m_services.applicationMetadata)
         connect(m_services.applicationMetadata, &ApplicationMetadataCache::changed, this, [this] {
-            m_shownRows.clear();
+            m_scopeCard->forgetShownRows();
             refresh();
         });
     refresh();
@@ -355,7 +237,7 @@ BindingEditorView::~BindingEditorView() = default;
 
 QWidget* BindingEditorView::newCard()
 {
-    auto* card = new EditorCard(m_services.dark, m_cards);
+    QWidget* card = sheet::makeCard(m_services.dark, m_cards);
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(cardPadding, cardPadding, cardPadding, cardPadding);
     layout->setSpacing(cardSpacing);
@@ -370,36 +252,18 @@ QWidget* BindingEditorView::buildHeader()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(15);
 
-    auto* badge = new QLabel(header);
-    badge->setFixedSize(56, 56);
-    {
-        const qreal ratio = badge->devicePixelRatioF();
-        QPixmap pixmap(QSize(56, 56) * ratio);
-        pixmap.setDevicePixelRatio(ratio);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF tile(0, 0, 56, 56);
-        const QPainterPath path = roundedRectPath(tile.adjusted(0.5, 0.5, -0.5, -0.5), 16);
-        painter.fillPath(path, theme::diagonalGradient(tile, {theme::themeBlue(), theme::themeViolet()}));
-        painter.setPen(QPen(rgb(1, 1, 1, 0.3), 1));
-        painter.drawPath(path);
-        constexpr int symbolSize = 27;
-        painter.drawPixmap(QPointF((56 - symbolSize) / 2.0, (56 - symbolSize) / 2.0),
-            SymbolIcons::pixmap(QStringLiteral("keyboard.badge.ellipsis"), symbolSize, Qt::white, ratio));
-        painter.end();
-        badge->setPixmap(pixmap);
-    }
+    auto* badge
+        = new sheet::SymbolTile(QStringLiteral("keyboard.badge.ellipsis"), 56, 16, 1.0, 27, true, header);
     row->addWidget(badge, 0, Qt::AlignVCenter);
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(3);
     texts->addWidget(
-        textLabel(QStringLiteral("SHORTCUT DESIGNER"), theme::eyebrowFont(1.2), theme::themeCyan(), header));
-    m_title = textLabel(windowTitle(), theme::systemFont(24, QFont::Bold), theme::primaryText(dark), header);
+        makeLabel(QStringLiteral("SHORTCUT DESIGNER"), theme::eyebrowFont(1.2), theme::themeCyan(), header));
+    m_title = makeLabel(windowTitle(), theme::systemFont(24, QFont::Bold), theme::primaryText(dark), header);
     m_title->setObjectName(QStringLiteral("bindingEditorTitle"));
     texts->addWidget(m_title);
-    m_subtitle = textLabel({}, theme::font(TextStyle::subheadline), theme::secondaryText(dark), header);
+    m_subtitle = makeLabel({}, theme::font(TextStyle::subheadline), theme::secondaryText(dark), header);
     texts->addWidget(m_subtitle);
     row->addLayout(texts, 1);
     return header;
@@ -412,8 +276,9 @@ QWidget* BindingEditorView::buildNameCard()
     auto* layout = static_cast<QVBoxLayout*>(card->layout());
 
     auto* titleRow = new QHBoxLayout;
-    titleRow->addWidget(symbolTextRow(QStringLiteral("textformat"), QStringLiteral("Shortcut name"),
-        theme::font(TextStyle::headline), theme::primaryText(dark), card));
+    titleRow->addWidget(makeSymbolRow(QStringLiteral("textformat"), QStringLiteral("Shortcut name"),
+        theme::font(TextStyle::headline), theme::primaryText(dark), card)
+                            .row);
     titleRow->addStretch(1);
     m_enabledSwitch = new ToggleSwitch(card);
     m_enabledSwitch->setDark(dark);
@@ -443,10 +308,10 @@ QWidget* BindingEditorView::buildNameCard()
     auto* hintRow = new QHBoxLayout(m_nameHintRow);
     hintRow->setContentsMargins(0, 0, 0, 0);
     const QFont caption2 = theme::font(TextStyle::caption2);
-    m_nameHint = textLabel(QStringLiteral("Shortcut names can contain up to %1 characters.")
+    m_nameHint = makeLabel(QStringLiteral("Shortcut names can contain up to %1 characters.")
                                .arg(BindingEditorState::maximumNameLength),
         caption2, theme::secondaryText(dark), m_nameHintRow);
-    m_nameCounter = textLabel({}, caption2, theme::secondaryText(dark), m_nameHintRow);
+    m_nameCounter = makeLabel({}, caption2, theme::secondaryText(dark), m_nameHintRow);
     m_nameCounter->setObjectName(QStringLiteral("bindingEditorNameCounter"));
     hintRow->addWidget(m_nameHint);
     hintRow->addStretch(1);
@@ -463,12 +328,12 @@ QWidget* BindingEditorView::buildTriggerCard()
 
     auto* titleRow = new QHBoxLayout;
     titleRow->addWidget(
-        cardHeader(QStringLiteral("cursorarrow.click.2"), QStringLiteral("Trigger"),
+        makeCardHeader(QStringLiteral("cursorarrow.click.2"), QStringLiteral("Trigger"),
             QStringLiteral("Keyboard chords, modifier-only, mouse, keyboard + mouse, or scroll."), dark,
             card),
         1);
     m_kindBadge
-        = textLabel({}, theme::font(TextStyle::caption, QFont::DemiBold), theme::systemAccent(dark), card);
+        = makeLabel({}, theme::font(TextStyle::caption, QFont::DemiBold), theme::systemAccent(dark), card);
     m_kindBadge->setObjectName(QStringLiteral("bindingEditorKindBadge"));
     {
         const QColor fill = withOpacity(theme::systemAccent(dark), dark ? 0.16 : 0.12);
@@ -484,7 +349,7 @@ QWidget* BindingEditorView::buildTriggerCard()
         [this](const std::optional<ShortcutTrigger>& trigger) { m_state.setTrigger(trigger); }, card);
     connect(m_triggerRecorder, &TriggerRecorderView::changed, this, &BindingEditorView::refresh);
     layout->addWidget(m_triggerRecorder);
-    layout->addWidget(divider(dark, card));
+    layout->addWidget(makeDivider(dark, card, DividerTint::cardOutline));
 
     auto* options = new QVBoxLayout;
     options->setSpacing(9);
@@ -496,11 +361,11 @@ QWidget* BindingEditorView::buildTriggerCard()
     auto* activationTexts = new QVBoxLayout;
     activationTexts->setSpacing(2);
     activationTexts->addWidget(
-        textLabel(QStringLiteral("Activation"), callout, theme::primaryText(dark), card));
-    m_activationText = textLabel({}, caption, theme::secondaryText(dark), card);
+        makeLabel(QStringLiteral("Activation"), callout, theme::primaryText(dark), card));
+    m_activationText = makeLabel({}, caption, theme::secondaryText(dark), card);
     activationTexts->addWidget(m_activationText);
     activationRow->addLayout(activationTexts, 1);
-    m_holdSwitchLabel = textLabel(
+    m_holdSwitchLabel = makeLabel(
         QStringLiteral("Hold to Trigger"), theme::font(TextStyle::callout), theme::primaryText(dark), card);
     activationRow->addWidget(m_holdSwitchLabel);
     m_holdSwitch = new ToggleSwitch(card);
@@ -515,28 +380,27 @@ QWidget* BindingEditorView::buildTriggerCard()
     });
     activationRow->addWidget(m_holdSwitch);
     options->addLayout(activationRow);
-    options->addWidget(divider(dark, card));
+    options->addWidget(makeDivider(dark, card, DividerTint::cardOutline));
 
     auto* hyperRow = new QHBoxLayout;
     hyperRow->setSpacing(12);
     auto* hyperTexts = new QVBoxLayout;
     hyperTexts->setSpacing(2);
     hyperTexts->addWidget(
-        textLabel(QStringLiteral("Trigger Options"), callout, theme::primaryText(dark), card));
-    hyperTexts->addWidget(
-        textLabel(QStringLiteral("Make § + one key send ") + words().hyperModifiers + QStringLiteral(" + that key."),
-            caption, theme::secondaryText(dark), card, true));
+        makeLabel(QStringLiteral("Trigger Options"), callout, theme::primaryText(dark), card));
+    hyperTexts->addWidget(makeLabel(
+        QStringLiteral("Make § + one key send ") + words().hyperModifiers + QStringLiteral(" + that key."),
+        caption, theme::secondaryText(dark), card, LabelLines::wrapped));
     hyperRow->addLayout(hyperTexts, 1);
     hyperRow->addSpacing(16);
-    hyperRow->addWidget(textLabel(
+    hyperRow->addWidget(makeLabel(
         QStringLiteral("§ as Hyper"), theme::font(TextStyle::callout), theme::primaryText(dark), card));
     m_hyperSwitch = new ToggleSwitch(card);
     m_hyperSwitch->setDark(dark);
     m_hyperSwitch->setText(QStringLiteral("§ as Hyper"));
     m_hyperSwitch->setAccessibleName(QStringLiteral("Section as Hyper"));
-    m_hyperSwitch->setAccessibleDescription(
-        QStringLiteral("Make Section plus one key send ") + words().spokenHyperModifiers
-            + QStringLiteral(", and that key"));
+    m_hyperSwitch->setAccessibleDescription(QStringLiteral("Make Section plus one key send ")
+        + words().spokenHyperModifiers + QStringLiteral(", and that key"));
     connect(m_hyperSwitch, &QAbstractButton::clicked, this, [this](bool on) {
         m_state.setSectionAsHyper(on);
         refresh();
@@ -550,7 +414,7 @@ QWidget* BindingEditorView::buildTriggerCard()
         block->setContentsMargins(0, 0, 0, 0);
         block->setSpacing(4);
         auto* stepperRow = new QHBoxLayout;
-        stepperRow->addWidget(textLabel(QStringLiteral("Hold duration"), theme::font(TextStyle::callout),
+        stepperRow->addWidget(makeLabel(QStringLiteral("Hold duration"), theme::font(TextStyle::callout),
             theme::primaryText(dark), m_holdBlock));
         stepperRow->addStretch(1);
         m_holdStepper = new HoldStepper(m_holdBlock);
@@ -576,30 +440,32 @@ QWidget* BindingEditorView::buildTriggerCard()
         stepperRow->addWidget(m_holdStepper);
         block->addLayout(stepperRow);
         block->addWidget(
-            textLabel(QStringLiteral("Release after this time to run the action. When the same trigger has "
+            makeLabel(QStringLiteral("Release after this time to run the action. When the same trigger has "
                                      "multiple hold durations, only the longest duration reached runs."),
-                caption, theme::secondaryText(dark), m_holdBlock, true));
+                caption, theme::secondaryText(dark), m_holdBlock, LabelLines::wrapped));
     }
     options->addWidget(m_holdBlock);
-    m_holdReasonRow = symbolTextRow(
-        QStringLiteral("info.circle"), {}, caption, theme::secondaryText(dark), card, &m_holdReason, true);
+    const sheet::SymbolRow holdReason = makeSymbolRow(
+        QStringLiteral("info.circle"), {}, caption, theme::secondaryText(dark), card, LabelLines::wrapped);
+    m_holdReasonRow = holdReason.row;
+    m_holdReason = holdReason.text;
     m_holdReason->setObjectName(QStringLiteral("bindingEditorHoldReason"));
     options->addWidget(m_holdReasonRow);
     layout->addLayout(options);
 
-    layout->addWidget(textLabel(
-        QStringLiteral("Hold and release any modifier—including ") + words().loneModifiers
-            + QStringLiteral("—to use it alone. For a chord such as ") + words().primaryModifier
-            + QStringLiteral(" + Space + 1, keep ") + words().primaryModifier
+    layout->addWidget(makeLabel(QStringLiteral("Hold and release any modifier—including ")
+            + words().loneModifiers + QStringLiteral("—to use it alone. For a chord such as ")
+            + words().primaryModifier + QStringLiteral(" + Space + 1, keep ") + words().primaryModifier
             + QStringLiteral(
-                " held while pressing Space and 1; the regular keys do not need to remain held together. With "
+                " held while pressing Space and 1; the regular keys do not need to remain held together. "
+                "With "
                 "§ as Hyper enabled, record § first and press exactly one key while holding it; TAV sends ")
             + words().hyperModifiers
             + QStringLiteral(
                 " + that key instead of running a separate TAV action. Fn can be combined with keys, mouse "
                 "buttons, or scroll. Middle-click and side buttons can be used alone. To use left or right "
                 "click, hold the keys you want and then click. Scroll can be used alone or with keys."),
-        caption, theme::secondaryText(dark), card, true));
+        caption, theme::secondaryText(dark), card, LabelLines::wrapped));
     return card;
 }
 
@@ -610,7 +476,7 @@ QWidget* BindingEditorView::buildActionCard()
     m_actionCard = card;
     m_actionCard->setObjectName(QStringLiteral("bindingEditorActionCard"));
     auto* layout = static_cast<QVBoxLayout*>(card->layout());
-    layout->addWidget(cardHeader(QStringLiteral("arrow.right.circle.fill"), QStringLiteral("Action"),
+    layout->addWidget(makeCardHeader(QStringLiteral("arrow.right.circle.fill"), QStringLiteral("Action"),
         QStringLiteral(
             "The keyboard command TAV sends or built-in action it performs when the trigger is used."),
         dark, card));
@@ -622,7 +488,7 @@ QWidget* BindingEditorView::buildActionCard()
 
     auto* menuRow = new QHBoxLayout;
     menuRow->setSpacing(8);
-    menuRow->addWidget(textLabel(QStringLiteral("Or choose a built-in action"),
+    menuRow->addWidget(makeLabel(QStringLiteral("Or choose a built-in action"),
         theme::font(TextStyle::caption), theme::secondaryText(dark), card));
     menuRow->addStretch(1);
     m_builtInButton = new QToolButton(card);
@@ -672,11 +538,12 @@ QWidget* BindingEditorView::buildHyperCard()
     m_hyperCard = card;
     m_hyperCard->setObjectName(QStringLiteral("bindingEditorHyperCard"));
     auto* layout = static_cast<QVBoxLayout*>(card->layout());
-    layout->addWidget(cardHeader(QStringLiteral("arrow.right.circle.fill"), QStringLiteral("Hyper Output"),
-        QStringLiteral("TAV generates the keyboard shortcut automatically. No separate action is used."),
-        dark, card));
+    layout->addWidget(
+        makeCardHeader(QStringLiteral("arrow.right.circle.fill"), QStringLiteral("Hyper Output"),
+            QStringLiteral("TAV generates the keyboard shortcut automatically. No separate action is used."),
+            dark, card));
 
-    m_hyperOutputField = new RoundedPanel(
+    m_hyperOutputField = sheet::makePanel(
         theme::insetFill(dark, 0.74), theme::withOpacity(cardBorder(dark), 0.48), 10, card);
     m_hyperOutputField->setFixedHeight(ShortcutRecorderDisplay::preferredHeight);
     auto* field = new QHBoxLayout(m_hyperOutputField);
@@ -684,16 +551,16 @@ QWidget* BindingEditorView::buildHyperCard()
     field->setSpacing(10);
     field->addWidget(
         sheet::makeSymbol(QStringLiteral("keyboard"), 16, theme::systemAccent(dark), m_hyperOutputField));
-    m_hyperOutputText = textLabel(
-        {}, theme::monospacedFont(13, QFont::DemiBold), theme::primaryText(dark), m_hyperOutputField);
+    m_hyperOutputText
+        = keySymbolLabel(theme::monospacedFont(13, QFont::DemiBold), theme::primaryText(dark), m_hyperOutputField);
     field->addWidget(m_hyperOutputText);
     field->addStretch(1);
     layout->addWidget(m_hyperOutputField);
 
-    layout->addWidget(
-        textLabel(QStringLiteral("Example: § + 5 sends ") + words().hyperModifiers + QStringLiteral(" + 5 to ")
-                + words().systemObject + QStringLiteral(" or the active application."),
-            theme::font(TextStyle::caption), theme::secondaryText(dark), card, true));
+    layout->addWidget(makeLabel(QStringLiteral("Example: § + 5 sends ") + words().hyperModifiers
+            + QStringLiteral(" + 5 to ") + words().systemObject
+            + QStringLiteral(" or the active application."),
+        theme::font(TextStyle::caption), theme::secondaryText(dark), card, LabelLines::wrapped));
     m_hyperSummary = new SummaryRow(dark, card);
     m_hyperSummary->setObjectName(QStringLiteral("bindingEditorHyperSummary"));
     layout->addWidget(m_hyperSummary);
@@ -702,74 +569,14 @@ QWidget* BindingEditorView::buildHyperCard()
 
 QWidget* BindingEditorView::buildScopeCard()
 {
-    const bool dark = m_services.dark;
     QWidget* card = newCard();
-    auto* layout = static_cast<QVBoxLayout*>(card->layout());
-    layout->addWidget(cardHeader(QStringLiteral("app.badge.checkmark"), QStringLiteral("Works in"),
-        QStringLiteral(
-            "Choose whether this shortcut works everywhere or in one or more selected applications."),
-        dark, card));
-
-    auto* picker = new QWidget(card);
-    picker->setAccessibleName(QStringLiteral("Works in"));
-    auto* segments = new QHBoxLayout(picker);
-    segments->setContentsMargins(0, 0, 0, 0);
-    segments->setSpacing(0);
-    m_allSegment = new QPushButton(QStringLiteral("All Applications"), picker);
-    m_specificSegment = new QPushButton(QStringLiteral("Specific Applications"), picker);
-    for (auto [button, selection] : {std::pair{m_allSegment, ApplicationScopeSelection::allApplications},
-             std::pair{m_specificSegment, ApplicationScopeSelection::specificApplication}}) {
-        // Return presses the focused segment, as it does a focused button.
-        button->setAutoDefault(true);
-        button->setCheckable(true);
-        const ApplicationScopeSelection chosen = selection;
-        connect(button, &QPushButton::clicked, this, [this, chosen] { setScopeSelection(chosen); });
-        segments->addWidget(button, 1);
-    }
-    layout->addWidget(picker);
-
-    m_panel = new RoundedPanel(theme::withOpacity(sheet::cardBase(dark), dark ? 0.75 : 0.9),
-        theme::withOpacity(cardBorder(dark), 0.38), 10, card);
-    m_panel->setObjectName(QStringLiteral("bindingEditorApplications"));
-    auto* panel = new QVBoxLayout(m_panel);
-    panel->setContentsMargins(0, 0, 0, 9);
-    panel->setSpacing(8);
-    m_rowsLayout = new QVBoxLayout;
-    m_rowsLayout->setSpacing(8);
-    panel->addLayout(m_rowsLayout);
-    auto* bottomBar = new QHBoxLayout;
-    bottomBar->setContentsMargins(9, 0, 9, 0);
-    bottomBar->setSpacing(8);
-    m_applicationCount = textLabel({}, theme::font(TextStyle::caption2), theme::secondaryText(dark), m_panel);
-    bottomBar->addWidget(m_applicationCount);
-    bottomBar->addStretch(1);
-    m_addApplicationButton = new QToolButton(m_panel);
-    m_addApplicationButton->setObjectName(QStringLiteral("bindingEditorAddApplication"));
-    m_addApplicationButton->setText(QStringLiteral("Add Application"));
-    m_addApplicationButton->setIcon(SymbolIcons::icon(QStringLiteral("plus"), theme::systemAccent(dark)));
-    theme::styleMenuLinkButton(*m_addApplicationButton, dark);
-    m_addApplicationButton->setAccessibleDescription(
-        QStringLiteral("Add ") + words().theFileManager + QStringLiteral(" or choose one or more ")
-            + words().systemApplications);
-    auto* menu = new QMenu(m_addApplicationButton);
-    m_finderAction
-        = menu->addAction(SymbolIcons::icon(QStringLiteral("folder.fill"), theme::primaryText(dark)),
-            words().fileManager);
-    connect(m_finderAction, &QAction::triggered, this, &BindingEditorView::addFinder);
-    menu->addSeparator();
-    QAction* choose
-        = menu->addAction(SymbolIcons::icon(QStringLiteral("app.badge"), theme::primaryText(dark)),
-            QStringLiteral("Choose Applications…"));
-    connect(choose, &QAction::triggered, this, &BindingEditorView::chooseApplications);
-    m_addApplicationButton->setMenu(menu);
-    bottomBar->addWidget(m_addApplicationButton);
-    panel->addLayout(bottomBar);
-    layout->addWidget(m_panel);
-
-    m_applicationMessageRow = symbolTextRow(QStringLiteral("info.circle.fill"), {},
-        theme::font(TextStyle::caption), theme::secondaryText(dark), card, &m_applicationMessage, true);
-    m_applicationMessage->setObjectName(QStringLiteral("bindingEditorApplicationMessage"));
-    layout->addWidget(m_applicationMessageRow);
+    m_scopeCard = new BindingScopeCard(*card, words(), m_services.dark, m_services.applicationMetadata);
+    connect(m_scopeCard, &BindingScopeCard::scopeSelected, this, &BindingEditorView::setScopeSelection);
+    connect(m_scopeCard, &BindingScopeCard::addFileManagerRequested, this, &BindingEditorView::addFinder);
+    connect(m_scopeCard, &BindingScopeCard::chooseApplicationsRequested, this,
+        &BindingEditorView::chooseApplications);
+    connect(m_scopeCard, &BindingScopeCard::removeApplicationRequested, this,
+        &BindingEditorView::removeApplication);
     return card;
 }
 
@@ -780,8 +587,11 @@ QWidget* BindingEditorView::buildFooter()
     auto* layout = new QVBoxLayout(footer);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    m_footerMessage = symbolTextRow(QStringLiteral("info.circle.fill"), {}, theme::font(TextStyle::caption),
-        theme::secondaryText(dark), footer, &m_footerMessageText, true, &m_footerMessageIcon);
+    const sheet::SymbolRow message = makeSymbolRow(QStringLiteral("info.circle.fill"), {},
+        theme::font(TextStyle::caption), theme::secondaryText(dark), footer, LabelLines::wrapped);
+    m_footerMessage = message.row;
+    m_footerMessageText = message.text;
+    m_footerMessageIcon = message.symbol;
     m_footerMessage->setObjectName(QStringLiteral("bindingEditorFooterMessage"));
     layout->addWidget(m_footerMessage);
 
@@ -925,20 +735,7 @@ void BindingEditorView::refresh()
                 + scopeText);
     }
 
-    // Scope card.
-    const bool specific = m_state.scopeSelection == ApplicationScopeSelection::specificApplication;
-    theme::styleSegment(*m_allSegment, true, !specific, dark);
-    theme::styleSegment(*m_specificSegment, false, specific, dark);
-    m_allSegment->setChecked(!specific);
-    m_specificSegment->setChecked(specific);
-    m_panel->setVisible(specific);
-    showApplicationRows();
-    m_applicationCount->setVisible(!m_state.selectedApplications.isEmpty());
-    m_applicationCount->setText(
-        QString::number(m_state.selectedApplications.size()) + QStringLiteral(" selected"));
-    m_finderAction->setEnabled(m_state.canAddFinder());
-    m_applicationMessageRow->setVisible(m_state.applicationSelectionError.has_value());
-    m_applicationMessage->setText(m_state.applicationSelectionError.value_or(QString()));
+    m_scopeCard->refresh(m_state);
 
     // Footer.
     m_footerMessage->setVisible(e.footerMessage.has_value());
@@ -951,108 +748,6 @@ void BindingEditorView::refresh()
         m_footerMessage->setAccessibleName(e.footerMessage->accessibilityLabel());
     }
     m_save->setEnabled(e.isSaveEnabled);
-}
-
-void BindingEditorView::showApplicationRows()
-{
-    const bool dark = m_services.dark;
-    QStringList shown;
-    for (const ShortcutApplication& application : m_state.selectedApplications)
-        shown << application.bundleIdentifier + QLatin1Char('\n') + application.displayName;
-    if (shown == m_shownRows && m_rowsLayout->count() > 0)
-        return;
-    m_shownRows = shown;
-    // A row's own remove button may be what asked for this, so its row goes only after the click.
-    while (QLayoutItem* item = m_rowsLayout->takeAt(0)) {
-        if (QWidget* row = item->widget()) {
-            row->hide();
-            row->setParent(nullptr);
-            row->deleteLater();
-        }
-        delete item;
-    }
-
-    const auto rowContainer = [this] {
-        auto* row = new QWidget(m_panel);
-        auto* layout = new QHBoxLayout(row);
-        layout->setContentsMargins(9, 9, 9, 0);
-        layout->setSpacing(10);
-        return std::pair{row, layout};
-    };
-    const auto tile = [this, dark](QWidget* parent, const QString& symbol, const QImage& icon) {
-        auto* label = new QLabel(parent);
-        label->setFixedSize(ApplicationMetadataCache::iconSize, ApplicationMetadataCache::iconSize);
-        if (!icon.isNull())
-            label->setPixmap(QPixmap::fromImage(icon).scaled(
-                label->size() * label->devicePixelRatioF(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-        else
-            label->setPixmap(applicationTile(symbol, dark, label->devicePixelRatioF()));
-        return label;
-    };
-
-    if (m_state.selectedApplications.isEmpty()) {
-        auto [row, layout] = rowContainer();
-        layout->addWidget(tile(row, QStringLiteral("app.fill"), {}));
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        texts->addWidget(textLabel(QStringLiteral("No applications selected"),
-            theme::font(TextStyle::callout, QFont::DemiBold), theme::primaryText(dark), row));
-        texts->addWidget(textLabel(QStringLiteral("Add ") + words().theFileManager
-                + QStringLiteral(" or choose one or more ") + words().systemApplications + u'.',
-            theme::font(TextStyle::caption2), theme::secondaryText(dark), row));
-        layout->addLayout(texts, 1);
-        layout->addSpacing(8);
-        m_rowsLayout->addWidget(row);
-        return;
-    }
-    for (const ShortcutApplication& application : m_state.selectedApplications) {
-        ApplicationMetadata metadata;
-        if (m_services.applicationMetadata)
-            metadata = m_services.applicationMetadata->metadata(
-                application.bundleIdentifier, application.displayName);
-        else
-            metadata.displayName = application.displayName;
-        const bool unavailable = metadata.resolutionComplete && !metadata.isAvailable();
-        auto [row, layout] = rowContainer();
-        layout->addWidget(tile(
-            row, unavailable ? QStringLiteral("app.dashed") : QStringLiteral("app.fill"), metadata.icon));
-
-        auto* texts = new QWidget(row);
-        auto* textsLayout = new QVBoxLayout(texts);
-        textsLayout->setContentsMargins(0, 0, 0, 0);
-        textsLayout->setSpacing(2);
-        const QFont nameFont = theme::font(TextStyle::callout, QFont::DemiBold);
-        const QFont detailFont = theme::font(TextStyle::caption2);
-        textsLayout->addWidget(textLabel(metadata.displayName, nameFont, theme::primaryText(dark), texts));
-        textsLayout->addWidget(
-            textLabel(unavailable ? QStringLiteral("App unavailable")
-                                  : elidedMiddle(application.bundleIdentifier, detailFont, 380),
-                detailFont, theme::secondaryText(dark), texts));
-        if (!metadata.resolutionComplete)
-            texts->setAccessibleName(QStringLiteral("Selected application: ") + application.displayName
-                + QStringLiteral(", ") + application.bundleIdentifier);
-        else if (!unavailable)
-            texts->setAccessibleName(QStringLiteral("Selected application: ") + metadata.displayName
-                + QStringLiteral(", ") + application.bundleIdentifier);
-        else
-            texts->setAccessibleName(
-                QStringLiteral("Selected application unavailable: ") + application.displayName);
-        layout->addWidget(texts, 1);
-        layout->addSpacing(8);
-
-        auto* remove = new QToolButton(row);
-        remove->setAutoRaise(true);
-        remove->setFixedSize(24, 24);
-        remove->setIconSize(QSize(16, 16));
-        remove->setIcon(SymbolIcons::icon(QStringLiteral("minus.circle.fill"), theme::secondaryText(dark)));
-        const QString removeText = QStringLiteral("Remove ") + metadata.displayName;
-        remove->setToolTip(theme::plainToolTip(removeText));
-        remove->setAccessibleName(removeText);
-        const QString identifier = application.bundleIdentifier;
-        connect(remove, &QToolButton::clicked, this, [this, identifier] { removeApplication(identifier); });
-        layout->addWidget(remove);
-        m_rowsLayout->addWidget(row);
-    }
 }
 
 // MARK: Operations

@@ -1,10 +1,12 @@
 #pragma once
 // The shortcut editor sheet: a header, the name, trigger, action (or Hyper output)
-// and scope cards in a scrolling column, and the footer. Its widgets only show and
-// write a BindingEditorState; it holds a capture session while it is on screen.
+// and scope (`BindingScopeCard`) cards in a scrolling column, and the footer. Its
+// widgets only show and write a BindingEditorState; it holds a capture session
+// while it is on screen.
 
 #include "TAV/controller/RuntimeCaptureSessionModifier.h"
 #include "TAV/windows/editor/BindingEditorState.h"
+#include "TAV/windows/editor/BindingScopeCard.h"
 #include "platform/DesktopVocabulary.h"
 
 #include <QDialog>
@@ -103,13 +105,13 @@ public:
     QWidget* hyperOutputField() const { return m_hyperOutputField; }
     /// The summary row of the card shown; hidden while incomplete.
     QWidget* summaryRow() const;
-    QPushButton* allApplicationsSegment() const { return m_allSegment; }
-    QPushButton* specificApplicationsSegment() const { return m_specificSegment; }
-    QWidget* applicationsPanel() const { return m_panel; }
-    QLabel* applicationCount() const { return m_applicationCount; }
-    QToolButton* addApplicationButton() const { return m_addApplicationButton; }
-    QLabel* applicationMessage() const { return m_applicationMessage; }
-    QWidget* applicationMessageRow() const { return m_applicationMessageRow; }
+    QPushButton* allApplicationsSegment() const { return m_scopeCard->allApplicationsSegment(); }
+    QPushButton* specificApplicationsSegment() const { return m_scopeCard->specificApplicationsSegment(); }
+    QWidget* applicationsPanel() const { return m_scopeCard->applicationsPanel(); }
+    QLabel* applicationCount() const { return m_scopeCard->applicationCount(); }
+    QToolButton* addApplicationButton() const { return m_scopeCard->addApplicationButton(); }
+    QLabel* applicationMessage() const { return m_scopeCard->applicationMessage(); }
+    QWidget* applicationMessageRow() const { return m_scopeCard->applicationMessageRow(); }
     QWidget* footerMessage() const { return m_footerMessage; }
     QLabel* footerMessageText() const { return m_footerMessageText; }
     QPushButton* cancelButton() const { return m_cancel; }
@@ -135,7 +137,6 @@ private:
     QWidget* buildFooter();
     QWidget* newCard();
     void refresh();
-    void showApplicationRows();
     void readStoredShortcuts();
 
     TAVController& m_controller;
@@ -145,8 +146,6 @@ private:
     BindingEditorState::StoredShortcuts m_stored;
     BindingEditorState::Evaluation m_evaluation;
     RuntimeCaptureSessionModifier m_captureSession;
-    /// What the application rows show now, so a refresh rebuilds them only when it changed.
-    QStringList m_shownRows;
 
     CardColumn* m_cards = nullptr;
     QScrollArea* m_scroll = nullptr;
@@ -175,15 +174,7 @@ private:
     QWidget* m_hyperOutputField = nullptr;
     QLabel* m_hyperOutputText = nullptr;
     SummaryRow* m_hyperSummary = nullptr;
-    QPushButton* m_allSegment = nullptr;
-    QPushButton* m_specificSegment = nullptr;
-    QWidget* m_panel = nullptr;
-    QVBoxLayout* m_rowsLayout = nullptr;
-    QLabel* m_applicationCount = nullptr;
-    QToolButton* m_addApplicationButton = nullptr;
-    QAction* m_finderAction = nullptr;
-    QWidget* m_applicationMessageRow = nullptr;
-    QLabel* m_applicationMessage = nullptr;
+    BindingScopeCard* m_scopeCard = nullptr;
     QWidget* m_footerMessage = nullptr;
     QLabel* m_footerMessageIcon = nullptr;
     QLabel* m_footerMessageText = nullptr;

@@ -4,8 +4,10 @@
 #include "TAV/windows/look/TAVSurfaceModifier.h"
 #include "TAV/windows/look/Theme.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QVBoxLayout>
 
 namespace tav::sheet {
 
@@ -20,6 +22,11 @@ QColor cardBase(bool dark)
 QColor cardBorder(bool dark)
 {
     return dark ? rgb(0.25, 0.33, 0.5) : rgb(0.63, 0.70, 0.84);
+}
+
+TAVSurfaceModifier::Shadow cardShadow()
+{
+    return {rgb(0, 0, 0, 0.12), 9, QPointF(0, 4)};
 }
 
 SymbolTile::SymbolTile(
@@ -78,10 +85,23 @@ RoundedPanel* makeCard(bool dark, QWidget* parent)
         parent);
 }
 
-QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
+RoundedPanel* makePanel(const QBrush& fill, const QColor& outline, qreal radius, QWidget* parent)
+{
+    return new RoundedPanel(
+        [fill, outline, radius](QPainter& painter, const QRectF& rect) {
+            const QPainterPath path = roundedRectPath(rect.adjusted(0.5, 0.5, -0.5, -0.5), radius);
+            painter.fillPath(path, fill);
+            painter.strokePath(path, QPen(outline, 1));
+        },
+        parent);
+}
+
+QLabel* makeLabel(
+    const QString& text, const QFont& font, const QColor& color, QWidget* parent, LabelLines lines)
 {
     auto* label = new QLabel(text, parent);
     theme::styleLabel(*label, font, color);
+    label->setWordWrap(lines == LabelLines::wrapped);
     return label;
 }
 
@@ -93,13 +113,45 @@ QLabel* makeSymbol(const QString& name, int size, const QColor& color, QWidget* 
     return label;
 }
 
-QWidget* makeDivider(bool dark, QWidget* parent)
+SymbolRow makeSymbolRow(const QString& symbol, const QString& text, const QFont& font, const QColor& color,
+    QWidget* parent, LabelLines lines)
+{
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    const int size = QFontMetrics(font).height() - 2;
+    QLabel* icon = makeSymbol(symbol, size, color, row);
+    layout->addWidget(icon, 0, lines == LabelLines::wrapped ? Qt::AlignTop : Qt::AlignVCenter);
+    QLabel* label = makeLabel(text, font, color, row, lines);
+    layout->addWidget(label, 1);
+    return {row, icon, label};
+}
+
+QWidget* makeCardHeader(
+    const QString& symbol, const QString& title, const QString& description, bool dark, QWidget* parent)
+{
+    auto* header = new QWidget(parent);
+    auto* layout = new QVBoxLayout(header);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(makeSymbolRow(
+        symbol, title, theme::font(theme::TextStyle::headline), theme::primaryText(dark), header)
+                          .row);
+    layout->addWidget(makeLabel(description, theme::font(theme::TextStyle::caption),
+        theme::secondaryText(dark), header, LabelLines::wrapped));
+    return header;
+}
+
+QWidget* makeDivider(bool dark, QWidget* parent, DividerTint tint)
 {
     auto* divider = new QWidget(parent);
     divider->setFixedHeight(1);
     divider->setAutoFillBackground(true);
     QPalette palette = divider->palette();
-    palette.setColor(QPalette::Window, withOpacity(theme::secondaryText(dark), 0.22));
+    palette.setColor(QPalette::Window,
+        tint == DividerTint::cardOutline ? withOpacity(cardBorder(dark), 0.4)
+                                         : withOpacity(theme::secondaryText(dark), 0.22));
     divider->setPalette(palette);
     return divider;
 }

@@ -3,6 +3,9 @@
 // behind their children, gradient symbol tiles, verbatim labels, symbols and
 // dividers.
 
+#include "TAV/windows/look/TAVSurfaceModifier.h"
+
+#include <QBrush>
 #include <QColor>
 #include <QWidget>
 
@@ -17,6 +20,8 @@ constexpr qreal cardRadius = 18;
 QColor cardBase(bool dark);
 /// The tint of a card's outline.
 QColor cardBorder(bool dark);
+/// The shadow a card casts on the sheet behind it.
+TAVSurfaceModifier::Shadow cardShadow();
 
 /// A rounded gradient tile carrying one white symbol.
 class SymbolTile final : public QWidget {
@@ -50,11 +55,33 @@ private:
 
 /// A card: the gradient fill with its fading outline, at `cardRadius`.
 RoundedPanel* makeCard(bool dark, QWidget* parent);
+/// An inner panel: `fill` inside a one-pixel `outline`, at `radius`.
+RoundedPanel* makePanel(const QBrush& fill, const QColor& outline, qreal radius, QWidget* parent);
+
+/// Whether a label breaks its text into lines at its width or keeps it on one.
+enum class LabelLines { one, wrapped };
 /// A label styled by `theme::styleLabel`.
-QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent);
+QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent,
+    LabelLines lines = LabelLines::one);
 /// A fixed-size label showing the symbol `name` in `color`.
 QLabel* makeSymbol(const QString& name, int size, const QColor& color, QWidget* parent);
+
+/// A label after its symbol, one row; the symbol is as tall as the font's capitals.
+struct SymbolRow {
+    QWidget* row;
+    QLabel* symbol;
+    QLabel* text;
+};
+SymbolRow makeSymbolRow(const QString& symbol, const QString& text, const QFont& font, const QColor& color,
+    QWidget* parent, LabelLines lines = LabelLines::one);
+/// A card's head: its title in the headline font after a symbol, over a muted description.
+QWidget* makeCardHeader(
+    const QString& symbol, const QString& title, const QString& description, bool dark, QWidget* parent);
+
+/// What a divider is tinted after: the muted text, or the outline of the card it divides, as the
+/// editor's cards part their sections.
+enum class DividerTint { mutedText, cardOutline };
 /// A one-pixel horizontal rule.
-QWidget* makeDivider(bool dark, QWidget* parent);
+QWidget* makeDivider(bool dark, QWidget* parent, DividerTint tint = DividerTint::mutedText);
 
 } // namespace tav::sheet

@@ -40,7 +40,6 @@ using sheet::SymbolTile;
 using theme::rgb;
 using theme::withOpacity;
 
-const TAVSurfaceModifier::Shadow cardShadow{rgb(0, 0, 0, 0.12), 9, QPointF(0, 4)};
 const TAVSurfaceModifier::Shadow headerTileShadow{withOpacity(theme::themeViolet(), 0.28), 12, QPointF(0, 6)};
 constexpr qreal headerTileRadius = 16;
 
@@ -356,8 +355,7 @@ QWidget* PresetManagerView::makeSaveCard()
     titles->addLayout(titleRow);
     auto* explanation = makeLabel(
         QStringLiteral("Saved layouts include shortcuts, folders, folder order, and shortcut assignments."),
-        theme::font(theme::TextStyle::caption), muted, card);
-    explanation->setWordWrap(true);
+        theme::font(theme::TextStyle::caption), muted, card, sheet::LabelLines::wrapped);
     titles->addWidget(explanation);
 
     m_field = new QLineEdit(card);
@@ -597,7 +595,7 @@ void PresetManagerView::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     // The shadows fall on the sheet's background, outside the cards and the tile that cast them.
     for (QWidget* card : {m_saveCard, m_savedCard})
-        paintRoundedShadow(painter, QRectF(card->geometry()), cardRadius, cardShadow);
+        paintRoundedShadow(painter, QRectF(card->geometry()), cardRadius, sheet::cardShadow());
     paintRoundedShadow(
         painter, QRectF(m_headerTile->mapTo(this, QPoint(0, 0)), m_headerTile->size()), headerTileRadius,
         headerTileShadow);

@@ -1,6 +1,7 @@
 #include "TAV/windows/recorder/ShortcutRecorderView.h"
 
 #include "TAV/windows/recorder/ShortcutRecorderDisplay.h"
+#include "TAV/windows/look/KeySymbolText.h"
 #include "TAV/windows/look/Theme.h"
 
 #include <QAccessible>
@@ -237,7 +238,7 @@ void ShortcutRecorderView::paintEvent(QPaintEvent*)
     for (qsizetype i = 0; i < text.lines.size(); ++i) {
         const QRectF lineRect(display::textInset, top + i * lineHeight,
             bounds.width() - 2 * display::textInset, lineHeight);
-        painter.drawText(lineRect, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, text.lines[i]);
+        theme::drawRuns(painter, lineRect, Qt::AlignHCenter, text.lines[i], font);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "TAV/windows/workspace/DragPreview.h"
 
 #include "TAV/windows/ContentViewState.h"
+#include "TAV/windows/look/KeySymbolText.h"
 #include "TAV/windows/look/TAVSurfaceModifier.h"
 #include "TAV/windows/look/Theme.h"
 #include "TAV/windows/workspace/WorkspaceRowDelegate.h"
@@ -74,10 +75,9 @@ void paintChip(QPainter& p, const QRectF& chip, const QString& text, bool dark)
     p.drawPath(shape);
     const QFont font = theme::monospacedFont(theme::font(theme::TextStyle::caption2).pixelSize(), QFont::DemiBold);
     const QRectF textBox = chip.adjusted(chipPadding, 0, -chipPadding, 0);
-    p.setFont(font);
     p.setPen(theme::primaryText(dark));
-    p.drawText(textBox, Qt::AlignCenter | Qt::TextSingleLine,
-        QFontMetricsF(font).elidedText(singleLineText(text), Qt::ElideMiddle, textBox.width()));
+    theme::drawRuns(p, textBox, Qt::AlignHCenter,
+        theme::elidedRunsText(singleLineText(text), font, textBox.width()), font);
 }
 
 } // namespace

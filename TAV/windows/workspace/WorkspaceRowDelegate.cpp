@@ -2,6 +2,7 @@
 
 #include "TAV/windows/workspace/ApplicationMetadataCache.h"
 #include "TAV/windows/workspace/DragAndDrop.h"
+#include "TAV/windows/look/KeySymbolText.h"
 #include "TAV/windows/look/LineLimitedLabel.h"
 #include "TAV/windows/look/SymbolIcons.h"
 #include "TAV/windows/look/TAVSurfaceModifier.h"
@@ -98,9 +99,8 @@ void drawChip(QPainter& p, const QRectF& chip, const QString& text, bool dark)
     p.setPen(QPen(theme::withOpacity(theme::themeBlue(), 0.2), 1));
     p.drawPath(shape);
     const ChipFit fit = fitChipText(text, chip.width());
-    p.setFont(chipFont(fit.pixelSize));
     p.setPen(theme::primaryText(dark));
-    p.drawText(chip, Qt::AlignCenter | Qt::TextSingleLine, fit.text);
+    theme::drawRuns(p, chip, Qt::AlignHCenter, fit.text, chipFont(fit.pixelSize));
 }
 
 void drawSwitch(QPainter& p, const QRectF& face, bool on, bool dark)

@@ -2,6 +2,7 @@
 
 #include "TAV/model/ShortcutDisplayText.h"
 #include "TAV/windows/workspace/ApplicationMetadataCache.h"
+#include "TAV/windows/look/KeySymbolText.h"
 #include "TAV/windows/look/LineLimitedLabel.h"
 #include "TAV/windows/look/Theme.h"
 #include "TAV/windows/workspace/WorkspaceContent.h"
@@ -125,7 +126,7 @@ constexpr int chipSmallestPixelSize = 8;
 
 qreal textAdvance(const QString& text, int pixelSize)
 {
-    return QFontMetricsF(chipFont(pixelSize)).horizontalAdvance(singleLineText(text));
+    return theme::runsAdvance(singleLineText(text), chipFont(pixelSize));
 }
 
 } // namespace
@@ -138,8 +139,7 @@ ChipFit fitChipText(const QString& text, qreal width)
         if (textAdvance(line, size) <= room)
             return {line, size};
     }
-    return {QFontMetricsF(chipFont(chipSmallestPixelSize)).elidedText(line, Qt::ElideMiddle, room),
-        chipSmallestPixelSize};
+    return {theme::elidedRunsText(line, chipFont(chipSmallestPixelSize), room), chipSmallestPixelSize};
 }
 
 

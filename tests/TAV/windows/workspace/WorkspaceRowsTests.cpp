@@ -3,6 +3,7 @@
 // enabled states of the row menus.
 
 #include "TAV/windows/workspace/WorkspaceRows.h"
+#include "TAV/windows/look/KeySymbolText.h"
 #include "platform/KeyCodes.h"
 #include "fixtures/ShortcutFixtures.h"
 
@@ -126,6 +127,14 @@ TEST(WorkspaceRowsTest, ChipsShrinkBeforeTheyElideInTheMiddle)
     EXPECT_EQ(elided.pixelSize, 8);
     EXPECT_TRUE(elided.text.contains(QChar(0x2026)));
     EXPECT_TRUE(elided.text.endsWith(QStringLiteral("END"))); // the middle goes, both ends stay
+
+    // Key symbols come from a wider face than the chip's: a chip measures its text as it draws it.
+    const QString symbols = QStringLiteral("⌃⌥⇧⌘⌫ + Mouse Button 6");
+    for (qreal width = 40; width <= 240; width += 5) {
+        SCOPED_TRACE(width);
+        const ChipFit fit = fitChipText(symbols, width);
+        EXPECT_LE(theme::runsAdvance(fit.text, chipFont(fit.pixelSize)), width - 18);
+    }
 }
 
 TEST(WorkspaceRowsTest, RowLayoutAtItsWidths)
