@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTextBoundaryFinder>
+#include <QtMath>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace tav {
@@ -15,6 +17,34 @@ namespace tav {
 namespace {
 constexpr int alertWidth = 420;
 constexpr int horizontalMargin = 22;
+
+/// The message as a selectable text of `width`: the layout itself breaks a word longer than the
+/// line where it reaches the edge, so what the user selects and copies is the message unchanged
+/// (a break character added to the text would be copied with it).
+QTextEdit* messageText(const QString& text, const QFont& font, const QColor& color, int width, QWidget* parent)
+{
+    auto* edit = new QTextEdit(parent);
+    edit->setReadOnly(true);
+    edit->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    edit->setFocusPolicy(Qt::ClickFocus);
+    edit->setFrameShape(QFrame::NoFrame);
+    edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    edit->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    edit->viewport()->setAutoFillBackground(false);
+    edit->setFont(font);
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Text, color);
+    palette.setColor(QPalette::Base, Qt::transparent);
+    edit->setPalette(palette);
+    edit->document()->setDocumentMargin(0);
+    edit->setLineWrapMode(QTextEdit::FixedPixelWidth);
+    edit->setLineWrapColumnOrWidth(width);
+    edit->setPlainText(text);
+    edit->setFixedSize(width, qCeil(edit->document()->size().height()));
+    return edit;
+}
+
 } // namespace
 
 QString AlertDialog::breakingLongWords(const QString& text, const QFont& font, int width)
@@ -65,11 +95,8 @@ AlertDialog::AlertDialog(ContentAlertContent content, bool dark, QWidget* parent
     theme::styleLabel(*title, titleFont, theme::primaryText(dark));
     title->setWordWrap(true);
 
-    auto* message = new QLabel(breakingLongWords(m_content.message, messageFont, textWidth), this);
+    QTextEdit* message = messageText(m_content.message, messageFont, theme::secondaryText(dark), textWidth, this);
     message->setObjectName(QStringLiteral("alertMessage"));
-    theme::styleLabel(*message, messageFont, theme::secondaryText(dark));
-    message->setWordWrap(true);
-    message->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     m_primary = new QPushButton(this);
     // Button titles are fixed texts, but a "&" in them must not become a mnemonic.

@@ -1,6 +1,6 @@
 #pragma once
-// A window-modal alert drawn with plain labels, so that names inside its texts
-// show verbatim: a title, a message, a primary button and, for confirmations,
+// A window-modal alert drawn with plain texts, so that names inside them show
+// verbatim: a title, a message, a primary button and, for confirmations,
 // Cancel (also Escape).
 
 #include "TAV/windows/ContentAlert.h"
@@ -27,7 +27,8 @@ public:
         std::function<void(AlertDialog* dialog, Choice choice)> onChosen);
 
     /// `text` with a break allowed between any two characters of each word wider than `width` in
-    /// `font`, so such a word wraps where it reaches the edge instead of being cut there.
+    /// `font`, so such a word wraps where it reaches the edge instead of being cut there. For the
+    /// title, which cannot be selected; the message wraps such words by its own layout.
     static QString breakingLongWords(const QString& text, const QFont& font, int width);
 
     const ContentAlertContent& content() const { return m_content; }

@@ -2,10 +2,12 @@
 #include "TAV/windows/ContentAlert.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextEdit>
 #include <gtest/gtest.h>
 
 using namespace tav;
@@ -137,9 +139,8 @@ TEST(AlertDialog, ShowsNamesVerbatimAndReportsTheChosenButton)
         ASSERT_TRUE(QTest::qWaitForWindowActive(&alert));
         ASSERT_EQ(alert.focusWidget(), alert.cancelButton());
         EXPECT_EQ(alert.windowModality(), Qt::WindowModal);
-        const auto* message = alert.findChild<QLabel*>(QStringLiteral("alertMessage"));
-        EXPECT_EQ(message->textFormat(), Qt::PlainText);
-        EXPECT_EQ(message->text(), QStringLiteral("“<b>R&D</b>\tx” will be permanently removed."));
+        const auto* message = alert.findChild<QTextEdit*>(QStringLiteral("alertMessage"));
+        EXPECT_EQ(message->toPlainText(), QStringLiteral("“<b>R&D</b>\tx” will be permanently removed."));
         EXPECT_EQ(alert.findChild<QLabel*>(QStringLiteral("alertTitle"))->textFormat(), Qt::PlainText);
         c.act(alert);
         EXPECT_FALSE(alert.isVisible());
@@ -174,12 +175,19 @@ TEST(AlertDialog, AWordLongerThanTheLineWrapsWhereItReachesTheEdge)
         }
     }
 
+    // The message wraps such a word by its layout, and copies as it is: no break character in it.
     QWidget window;
     window.show();
-    AlertDialog alert(contentAlertContent(ContentAlert::deleteFolder(folderNamed(longWord)), 0), false, &window);
+    const ContentAlertContent content = contentAlertContent(ContentAlert::deleteFolder(folderNamed(longWord)), 0);
+    AlertDialog alert(content, false, &window);
     alert.open();
-    auto* message = alert.findChild<QLabel*>(QStringLiteral("alertMessage"));
-    EXPECT_LE(message->minimumSizeHint().width(), message->width()) << "a line is wider than the alert";
+    auto* message = alert.findChild<QTextEdit*>(QStringLiteral("alertMessage"));
+    EXPECT_LE(message->document()->idealWidth(), message->width()) << "a line is wider than the alert";
+    EXPECT_GE(message->height(), message->document()->size().height()) << "the message is cut";
+    EXPECT_EQ(message->toPlainText(), content.message);
+    message->selectAll();
+    message->copy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), content.message);
     EXPECT_LE(alert.findChild<QLabel*>(QStringLiteral("alertTitle"))->minimumSizeHint().width(), message->width());
 }
 
@@ -192,7 +200,7 @@ TEST(AlertDialog, TheErrorReportHasOnlyOk)
     alert.open();
     EXPECT_EQ(alert.cancelButton(), nullptr);
     EXPECT_EQ(alert.primaryButton()->text(), QStringLiteral("OK"));
-    EXPECT_EQ(alert.findChild<QLabel*>(QStringLiteral("alertMessage"))->text(), QStringLiteral("A & B"));
+    EXPECT_EQ(alert.findChild<QTextEdit*>(QStringLiteral("alertMessage"))->toPlainText(), QStringLiteral("A & B"));
     QTest::keyClick(&alert, Qt::Key_Return);
     ASSERT_EQ(chosen.size(), 1);
     EXPECT_EQ(chosen.at(0).at(0).value<AlertDialog::Choice>(), AlertDialog::Choice::primary);
