@@ -156,12 +156,6 @@ public:
 
     // Shortcut edits. Each builds the whole new list and commits it through saveShortcuts.
 
-    /// A shortcut of a conflicting pair, and the earlier enabled shortcut that holds its trigger.
-    struct ShortcutConflict {
-        ShortcutBinding shortcut;
-        ShortcutBinding earlierShortcut;
-    };
-
     /// The one shortcut commit: checks, writes, publishes and hands the list to the engine.
     /// A refusal leaves everything as it was and its text on the status line. `changedID` is the
     /// shortcut an edit changed, so that a conflict names the other shortcut of the pair.
@@ -184,7 +178,7 @@ public:
     std::optional<ShortcutFolder> folder(const QUuid& id) const;
     std::optional<ShortcutBinding> binding(const QUuid& id) const;
     /// The first enabled shortcut, in list order, whose trigger an earlier enabled one already holds.
-    static std::optional<ShortcutConflict> firstConflictingShortcut(const QList<ShortcutBinding>& bindings);
+    static std::optional<ShortcutBinding> firstConflictingShortcut(const QList<ShortcutBinding>& bindings);
     /// The shortcut a refused commit names as already active: the other one of a conflicting pair
     /// that holds the shortcut the user changed, wherever it stands in the list; without a changed
     /// shortcut in a pair, the earlier one of the first pair. Absent when nothing conflicts.
