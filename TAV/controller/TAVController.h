@@ -33,19 +33,10 @@
 
 namespace tav {
 
-/// How one guarded load ended, as the start-up status needs it.
-struct StorageLoadReport {
-    PersistenceLoadState state = PersistenceLoadState::missing;
-    std::optional<QString> message;
-
-    bool operator==(const StorageLoadReport&) const = default;
-};
-
-/// Finishes a folder deletion that an earlier run left half done. Returns true when one was
-/// completed, false when none was pending, and throws what stopped it. Appends a report of every
-/// guarded load it ran, in order, to `loads`, also when it then throws.
-using FinishPendingFolderDeletion = std::function<bool(
-    const ShortcutStore& store, const ShortcutFolderStore& folderStore, QList<StorageLoadReport>& loads)>;
+/// Finishes a folder deletion that an earlier run left half done and says how that ended, with a
+/// report of every guarded load it ran, in order, also when it then failed.
+using FinishPendingFolderDeletion = std::function<FolderDeletionCompletion(
+    const ShortcutStore& store, const ShortcutFolderStore& folderStore)>;
 
 /// The start-up completion through the folder-deletion marker in `transactions`.
 FinishPendingFolderDeletion finishingPendingFolderDeletions(FolderDeletionTransactionStore transactions);
