@@ -96,6 +96,23 @@ template <typename T> void moveElement(QList<T>& list, qsizetype from, qsizetype
     list.insert(std::min(to, list.size()), std::move(element));
 }
 
+/// Positions of the first pair of enabled shortcuts, in list order, whose triggers collide.
+struct ConflictingPair {
+    qsizetype later;
+    /// The shortcut that already holds the trigger.
+    qsizetype earlier;
+};
+
+std::optional<ConflictingPair> firstConflictingPair(const QList<ShortcutBinding>& bindings)
+{
+    ShortcutConflictWalk walk;
+    for (qsizetype position = 0; position < bindings.size(); ++position) {
+        if (const std::optional<qsizetype> earlier = walk.visit(bindings[position], position))
+            return ConflictingPair{position, *earlier};
+    }
+    return std::nullopt;
+}
+
 /// Every folder's sortOrder becomes its position.
 void renumber(QList<ShortcutFolder>& folders)
 {
@@ -187,26 +204,22 @@ void TAVController::dismissPersistenceNotice()
 
 // MARK: Shortcut edits
 
-std::optional<TAVController::ShortcutConflict> TAVController::firstConflictingShortcut(
-    const QList<ShortcutBinding>& bindings)
+std::optional<ShortcutBinding> TAVController::firstConflictingShortcut(const QList<ShortcutBinding>& bindings)
 {
-    ShortcutConflictWalk walk;
-    for (qsizetype position = 0; position < bindings.size(); ++position) {
-        if (const std::optional<qsizetype> earlier = walk.visit(bindings[position], position))
-            return ShortcutConflict{bindings[position], bindings[*earlier]};
-    }
-    return std::nullopt;
+    const std::optional<ConflictingPair> first = firstConflictingPair(bindings);
+    return first ? std::optional(bindings[first->later]) : std::nullopt;
 }
 
 std::optional<ShortcutBinding> TAVController::activeConflictingShortcut(
     const QList<ShortcutBinding>& bindings, const std::optional<QUuid>& changedID)
 {
-    const std::optional<ShortcutConflict> first = firstConflictingShortcut(bindings);
-    if (!first || !changedID)
-        return first ? std::optional(first->earlierShortcut) : std::nullopt;
-    const qsizetype changed = indexOfID(bindings, *changedID);
+    const std::optional<ConflictingPair> first = firstConflictingPair(bindings);
+    if (!first)
+        return std::nullopt;
+    const ShortcutBinding& earlier = bindings[first->earlier];
+    const qsizetype changed = changedID ? indexOfID(bindings, *changedID) : -1;
     if (changed < 0)
-        return first->earlierShortcut;
+        return earlier;
     // The changed shortcut claims its keys first, so any later visit that collides with it,
     // earlier or later in the list, names its partner.
     ShortcutConflictWalk walk;
@@ -215,7 +228,7 @@ std::optional<ShortcutBinding> TAVController::activeConflictingShortcut(
         if (position != changed && walk.visit(bindings[position], position) == changed)
             return bindings[position];
     }
-    return first->earlierShortcut;
+    return earlier;
 }
 
 namespace {

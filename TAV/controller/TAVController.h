@@ -33,19 +33,10 @@
 
 namespace tav {
 
-/// How one guarded load ended, as the start-up status needs it.
-struct StorageLoadReport {
-    PersistenceLoadState state = PersistenceLoadState::missing;
-    std::optional<QString> message;
-
-    bool operator==(const StorageLoadReport&) const = default;
-};
-
-/// Finishes a folder deletion that an earlier run left half done. Returns true when one was
-/// completed, false when none was pending, and throws what stopped it. Appends a report of every
-/// guarded load it ran, in order, to `loads`, also when it then throws.
-using FinishPendingFolderDeletion = std::function<bool(
-    const ShortcutStore& store, const ShortcutFolderStore& folderStore, QList<StorageLoadReport>& loads)>;
+/// Finishes a folder deletion that an earlier run left half done and says how that ended, with a
+/// report of every guarded load it ran, in order, also when it then failed.
+using FinishPendingFolderDeletion = std::function<FolderDeletionCompletion(
+    const ShortcutStore& store, const ShortcutFolderStore& folderStore)>;
 
 /// The start-up completion through the folder-deletion marker in `transactions`.
 FinishPendingFolderDeletion finishingPendingFolderDeletions(FolderDeletionTransactionStore transactions);
@@ -156,12 +147,6 @@ public:
 
     // Shortcut edits. Each builds the whole new list and commits it through saveShortcuts.
 
-    /// A shortcut of a conflicting pair, and the earlier enabled shortcut that holds its trigger.
-    struct ShortcutConflict {
-        ShortcutBinding shortcut;
-        ShortcutBinding earlierShortcut;
-    };
-
     /// The one shortcut commit: checks, writes, publishes and hands the list to the engine.
     /// A refusal leaves everything as it was and its text on the status line. `changedID` is the
     /// shortcut an edit changed, so that a conflict names the other shortcut of the pair.
@@ -184,7 +169,7 @@ public:
     std::optional<ShortcutFolder> folder(const QUuid& id) const;
     std::optional<ShortcutBinding> binding(const QUuid& id) const;
     /// The first enabled shortcut, in list order, whose trigger an earlier enabled one already holds.
-    static std::optional<ShortcutConflict> firstConflictingShortcut(const QList<ShortcutBinding>& bindings);
+    static std::optional<ShortcutBinding> firstConflictingShortcut(const QList<ShortcutBinding>& bindings);
     /// The shortcut a refused commit names as already active: the other one of a conflicting pair
     /// that holds the shortcut the user changed, wherever it stands in the list; without a changed
     /// shortcut in a pair, the earlier one of the first pair. Absent when nothing conflicts.

@@ -13,11 +13,6 @@ const QString folderReferencesMovedText
 const QString folderRepairUnsavedText
     = QStringLiteral("TAV repaired missing folder references in memory but could not persist the repair: ");
 
-template <typename T> StorageLoadReport reportOf(const PersistenceLoadResult<T>& result)
-{
-    return {result.state, result.message};
-}
-
 } // namespace
 
 /// The notes of the start-up loads and the status kind they add up to.
@@ -33,12 +28,12 @@ struct TAVController::StartupNotes {
 
     /// A load's message joins the notes; repaired or recovered data warns, unusable data is an error,
     /// and the other states leave the kind alone.
-    void add(const StorageLoadReport& load)
+    void add(PersistenceLoadState state, const std::optional<QString>& message)
     {
-        if (!load.message)
+        if (!message)
             return;
-        notes.append(*load.message);
-        switch (load.state) {
+        notes.append(*message);
+        switch (state) {
         case PersistenceLoadState::missing:
         case PersistenceLoadState::valid:
             break;
@@ -66,14 +61,9 @@ struct TAVController::StartupNotes {
 
 FinishPendingFolderDeletion finishingPendingFolderDeletions(FolderDeletionTransactionStore transactions)
 {
-    return [transactions = std::move(transactions)](const ShortcutStore& store,
-               const ShortcutFolderStore& folderStore, QList<StorageLoadReport>& loads) {
-        const FolderDeletionCompletion completion = transactions.finishPending(store, folderStore);
-        for (const FolderDeletionLoadReport& load : completion.loads)
-            loads.append({load.state, load.message});
-        if (completion.error)
-            std::rethrow_exception(completion.error);
-        return completion.outcome == FolderDeletionCompletion::Outcome::completed;
+    return [transactions = std::move(transactions)](
+               const ShortcutStore& store, const ShortcutFolderStore& folderStore) {
+        return transactions.finishPending(store, folderStore);
     };
 }
 
@@ -82,29 +72,33 @@ void TAVController::loadStoredData()
     StartupNotes startup;
 
     if (m_finishPendingFolderDeletion) {
-        QList<StorageLoadReport> loads;
-        try {
-            if (m_finishPendingFolderDeletion(m_store, m_folderStore, loads))
-                startup.add(deletionCompletedText, StatusKind::warning);
-        } catch (const std::exception& error) {
+        const FolderDeletionCompletion completion = m_finishPendingFolderDeletion(m_store, m_folderStore);
+        switch (completion.outcome) {
+        case FolderDeletionCompletion::Outcome::noPendingDeletion:
+            break;
+        case FolderDeletionCompletion::Outcome::completed:
+            startup.add(deletionCompletedText, StatusKind::warning);
+            break;
+        case FolderDeletionCompletion::Outcome::failed:
             blockWrites(true, true, false);
-            startup.add(persistenceErrorDescription(error), StatusKind::error);
+            startup.add(completion.errorDescription, StatusKind::error);
+            break;
         }
         // The completion's own loads may have repaired or recovered a file; that is news too.
-        for (const StorageLoadReport& load : loads)
-            startup.add(load);
+        for (const FolderDeletionLoadReport& load : completion.loads)
+            startup.add(load.state, load.message);
     }
 
     const PersistenceLoadResult<QList<ShortcutFolder>> folders = m_folderStore.load();
     publishFolders(folders.value.value_or(QList<ShortcutFolder>{}));
-    startup.add(reportOf(folders));
+    startup.add(folders.state, folders.message);
     if (isUnusable(folders.state)) {
         blockWrites(true, true, false);
     }
 
     const PersistenceLoadResult<QList<ShortcutBinding>> shortcuts = m_store.load();
     const QList<ShortcutBinding> loaded = shortcuts.value.value_or(QList<ShortcutBinding>{});
-    startup.add(reportOf(shortcuts));
+    startup.add(shortcuts.state, shortcuts.message);
     if (isUnusable(shortcuts.state))
         blockWrites(true, false, false);
 
@@ -130,7 +124,7 @@ void TAVController::loadStoredData()
 
     const PersistenceLoadResult<QList<ShortcutPreset>> presets = m_presetStore.load();
     publishCustomPresets(presets.value.value_or(QList<ShortcutPreset>{}));
-    startup.add(reportOf(presets));
+    startup.add(presets.state, presets.message);
     if (isUnusable(presets.state))
         blockWrites(false, false, true);
 

@@ -251,14 +251,19 @@ QJsonValue parseJSON(const QByteArray& bytes)
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError)
-        throw JSONReadError(QStringLiteral("The saved data is not valid JSON (%1 at byte %2).")
-                                .arg(error.errorString())
-                                .arg(error.offset));
+        throw notJSONError(error);
     if (document.isArray())
         return document.array();
     if (document.isObject())
         return document.object();
     return QJsonValue(QJsonValue::Null);
+}
+
+JSONReadError notJSONError(const QJsonParseError& error)
+{
+    return JSONReadError(QStringLiteral("The saved data is not valid JSON (%1 at byte %2).")
+                             .arg(error.errorString())
+                             .arg(error.offset));
 }
 
 QByteArray formattedJSON(const QJsonArray& array)

@@ -6,7 +6,9 @@
 
 #include <QByteArray>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonParseError>
 #include <QJsonValue>
 #include <QString>
 
@@ -84,6 +86,22 @@ private:
 
 /// The top-level value of a JSON text; throws JSONReadError when the bytes are not JSON.
 QJsonValue parseJSON(const QByteArray& bytes);
+/// What parseJSON throws for bytes that are not JSON.
+JSONReadError notJSONError(const QJsonParseError& error);
+
+/// The top-level array of a JSON text. Bytes that are not JSON throw what `notJSON` makes of the
+/// parser's error, JSON of another shape what `notAnArray()` makes, so each file names its faults.
+template <typename NotJSON, typename NotAnArray>
+QJsonArray parseJSONArray(const QByteArray& bytes, NotJSON notJSON, NotAnArray notAnArray)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError)
+        throw notJSON(error);
+    if (!document.isArray())
+        throw notAnArray();
+    return document.array();
+}
 /// Pretty-printed, keys sorted.
 QByteArray formattedJSON(const QJsonArray& array);
 QByteArray formattedJSON(const QJsonObject& object);

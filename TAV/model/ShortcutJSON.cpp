@@ -922,10 +922,8 @@ ShortcutJSONResult<LossyShortcutFolderArray> LossyShortcutFolderArray::decode(
 
 QJsonArray parseJSONArray(const QByteArray& bytes)
 {
-    const QJsonValue value = parseJSON(bytes);
-    if (!value.isArray())
-        throw JSONReadError(description(ShortcutJSONError::notAnArray));
-    return value.toArray();
+    return parseJSONArray(
+        bytes, notJSONError, [] { return JSONReadError(description(ShortcutJSONError::notAnArray)); });
 }
 
 } // namespace tav

@@ -16,8 +16,7 @@ QStringList dataFileURLs()
 
 void removeStaleTemporaryFiles()
 {
-    for (const QString& url : dataFileURLs())
-        SecurePersistenceFile(url).removeStaleTemporaryFiles();
+    SecurePersistenceFile::removeStaleTemporaryFiles(dataFileURLs());
 }
 
 } // namespace tav

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QStandardPaths>
 #include <QUuid>
 
@@ -345,23 +346,30 @@ void SecurePersistenceFile::removeIfExists(const QString& url)
         ::unlink(nativePath(url).constData());
 }
 
-void SecurePersistenceFile::removeStaleTemporaryFiles() const
+void SecurePersistenceFile::removeStaleTemporaryFiles(const QStringList& fileURLs)
 {
-    const QString directory = directoryURL();
-    if (directory.isEmpty())
-        return;
-    const QStringList targets{fileName(), lastComponentOf(backupURL())};
-    const QStringList names = QDir(directory).entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& name : names) {
-        const bool ours = std::any_of(targets.begin(), targets.end(),
-            [&](const QString& target) { return platform::isTemporaryFileName(name, target); });
-        if (!ours)
-            continue;
-        // A link or anything else by that name was not written by a replace.
-        struct stat st { };
-        const QString path = directory + QLatin1Char('/') + name;
-        if (statPath(path, st, false) == 0 && S_ISREG(st.st_mode))
-            removeIfExists(path);
+    QMap<QString, QStringList> targetsByDirectory;
+    for (const QString& url : fileURLs) {
+        const SecurePersistenceFile file(url);
+        const QString directory = file.directoryURL();
+        if (!directory.isEmpty())
+            targetsByDirectory[directory] << file.fileName() << lastComponentOf(file.backupURL());
+    }
+    for (auto entry = targetsByDirectory.cbegin(); entry != targetsByDirectory.cend(); ++entry) {
+        const QString& directory = entry.key();
+        const QStringList& targets = entry.value();
+        const QStringList names = QDir(directory).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        for (const QString& name : names) {
+            const bool ours = std::any_of(targets.begin(), targets.end(),
+                [&](const QString& target) { return platform::isTemporaryFileName(name, target); });
+            if (!ours)
+                continue;
+            // A link or anything else by that name was not written by a replace.
+            struct stat st { };
+            const QString path = directory + QLatin1Char('/') + name;
+            if (statPath(path, st, false) == 0 && S_ISREG(st.st_mode))
+                removeIfExists(path);
+        }
     }
 }
 

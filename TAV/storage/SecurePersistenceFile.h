@@ -164,10 +164,10 @@ public:
     QString moveDamagedPrimaryAside() const;
     /// Deletes a file if present, ignoring every error.
     static void removeIfExists(const QString& url);
-    /// Deletes the temporaries an interrupted replace of the primary or the backup left behind
-    /// (regular files named as `platform::temporaryFilePath` names them), ignoring every error.
-    /// Only safe while no other process can be saving this file.
-    void removeStaleTemporaryFiles() const;
+    /// Deletes the temporaries that interrupted replaces of these primaries or their backups left
+    /// behind (regular files named as `platform::temporaryFilePath` names them), reading each
+    /// directory once and ignoring every error. Only safe while no other process can be saving them.
+    static void removeStaleTemporaryFiles(const QStringList& fileURLs);
     /// The message of a load that succeeded with restrictions only.
     QString restrictionsMessage(const QStringList& notes) const;
     /// Writes the primary as the folder-deletion marker: no backup, nothing decoded.

@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
+#include <algorithm>
 #include <bit>
 #include <mutex>
 
@@ -83,32 +84,22 @@ const QString overlapping = QStringLiteral("TAV cannot persist overlapping enabl
 /// The stored top-level array; throws the JSON reader's error or the store's array error.
 QJsonArray parseStoredArray(const QByteArray& bytes)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError)
-        throw std::runtime_error(error.errorString().toStdString());
-    if (!document.isArray())
-        throw PersistenceError::invalidCollection(
-            QStringLiteral("The shortcuts file does not contain a JSON array."));
-    return document.array();
+    return parseJSONArray(
+        bytes,
+        [](const QJsonParseError& error) { return std::runtime_error(error.errorString().toStdString()); },
+        [] {
+            return PersistenceError::invalidCollection(
+                QStringLiteral("The shortcuts file does not contain a JSON array."));
+        });
 }
 
-bool anyStoredScopeNeedsMigration(const QJsonArray& elements)
+/// Whether any object element of a stored array asks for a migration by `rule`; other elements
+/// take no part.
+template <typename Rule> bool anyStoredElementNeeds(const QByteArray& bytes, Rule rule)
 {
-    for (const QJsonValue& element : elements) {
-        if (element.isObject() && storedScopeNeedsMigration(element.toObject()))
-            return true;
-    }
-    return false;
-}
-
-bool anyStoredFolderIDNeedsMigration(const QJsonArray& elements)
-{
-    for (const QJsonValue& element : elements) {
-        if (element.isObject() && storedFolderIDNeedsMigration(element.toObject()))
-            return true;
-    }
-    return false;
+    const QJsonArray elements = parseStoredArray(bytes);
+    return std::any_of(elements.begin(), elements.end(),
+        [&](const QJsonValue& element) { return element.isObject() && rule(element.toObject()); });
 }
 
 /// One stored element as read, before the collection's rules.
@@ -558,12 +549,13 @@ QList<ShortcutBinding> ShortcutStore::detachingMissingFolders(
 
 bool ShortcutStore::storedScopesNeedMigration(const QByteArray& bytes)
 {
-    return anyStoredScopeNeedsMigration(parseStoredArray(bytes));
+    return anyStoredElementNeeds(
+        bytes, [](const QJsonObject& element) { return storedScopeNeedsMigration(element); });
 }
 
 bool ShortcutStore::storedFolderIDsNeedMigration(const QByteArray& bytes)
 {
-    return anyStoredFolderIDNeedsMigration(parseStoredArray(bytes));
+    return anyStoredElementNeeds(bytes, tav::storedFolderIDNeedsMigration);
 }
 
 bool ShortcutStore::storedFolderIDNeedsMigration(const QJsonObject& element)

@@ -214,6 +214,8 @@ TEST_F(ShortcutOperations, AConflictNamesTheShortcutTheChangeDidNotTouch)
     TAVController& c = started();
     EXPECT_FALSE(c.saveShortcuts({copy, pasteOnCopyKey}));
     EXPECT_EQ(c.statusLine(), (StatusLine{StatusKind::error, conflictWith(QStringLiteral("Copy"))}));
+    // The walk itself reports the later one of the pair.
+    EXPECT_EQ(TAVController::firstConflictingShortcut({copy, pasteOnCopyKey}), pasteOnCopyKey);
 }
 
 TEST_F(ShortcutOperations, TheLimitBindsOnlyGrowth)

@@ -209,31 +209,37 @@ TEST_F(ControllerStartup, UnusableFoldersLeaveFolderReferencesAndTheShortcutFile
 
 TEST_F(ControllerStartup, InterruptedFolderDeletionJoinsTheStartupNotes)
 {
-    const StorageLoadReport repairedLoad{
-        PersistenceLoadState::repaired, QStringLiteral("Shortcuts were repaired.")};
-    const StorageLoadReport recoveredLoad{
-        PersistenceLoadState::recoveredFromBackup, QStringLiteral("Folders came from the backup.")};
+    const FolderDeletionLoadReport repairedLoad{QStringLiteral("shortcuts.json"),
+        PersistenceLoadState::repaired, QStringLiteral("Shortcuts were repaired."), std::nullopt};
+    const FolderDeletionLoadReport recoveredLoad{QStringLiteral("folders.json"),
+        PersistenceLoadState::recoveredFromBackup, QStringLiteral("Folders came from the backup."),
+        std::nullopt};
     const QString incomplete
         = QStringLiteral("TAV could not load folders to finish the pending folder operation.");
+    using Outcome = FolderDeletionCompletion::Outcome;
     struct Case {
         const char* label;
-        std::optional<bool> completed; // absent: the completion throws
-        QList<StorageLoadReport> loads;
+        Outcome outcome;
+        QList<FolderDeletionLoadReport> loads;
         StatusLine expected;
         bool blocked;
     };
     const QList<Case> cases = {
-        {"nothing pending", false, {}, {StatusKind::ready, preparing}, false},
-        {"completed", true, {}, {StatusKind::warning, deletionCompleted}, false},
-        {"completed after a repair", true, {repairedLoad, {PersistenceLoadState::valid, std::nullopt}},
+        {"nothing pending", Outcome::noPendingDeletion, {}, {StatusKind::ready, preparing}, false},
+        {"completed", Outcome::completed, {}, {StatusKind::warning, deletionCompleted}, false},
+        {"completed after a repair", Outcome::completed,
+            {repairedLoad,
+                {QStringLiteral("folders.json"), PersistenceLoadState::valid, std::nullopt, std::nullopt}},
             {StatusKind::warning, deletionCompleted + QLatin1Char(' ') + repairedLoad.message.value()},
             false},
-        {"failed", std::nullopt, {}, {StatusKind::error, incomplete}, true},
-        {"failed after a recovery", std::nullopt, {recoveredLoad},
+        {"failed", Outcome::failed, {}, {StatusKind::error, incomplete}, true},
+        {"failed after a recovery", Outcome::failed, {recoveredLoad},
             {StatusKind::error, incomplete + QLatin1Char(' ') + recoveredLoad.message.value()}, true},
         // A failing load's message is also the completion's error; it is shown once.
-        {"failed on its own load", std::nullopt,
-            {repairedLoad, {PersistenceLoadState::unrecoverableCorruption, incomplete}},
+        {"failed on its own load", Outcome::failed,
+            {repairedLoad,
+                {QStringLiteral("folders.json"), PersistenceLoadState::unrecoverableCorruption, incomplete,
+                    std::nullopt}},
             {StatusKind::error, incomplete + QLatin1Char(' ') + repairedLoad.message.value()}, true},
     };
     for (const Case& testCase : cases) {
@@ -241,13 +247,15 @@ TEST_F(ControllerStartup, InterruptedFolderDeletionJoinsTheStartupNotes)
         QStringList seenFiles;
         TAVControllerServices withDeletion = services();
         withDeletion.finishPendingFolderDeletion
-            = [&](const ShortcutStore& store, const ShortcutFolderStore& folderStore,
-                  QList<StorageLoadReport>& loads) {
+            = [&](const ShortcutStore& store, const ShortcutFolderStore& folderStore) {
                   seenFiles = {store.persistenceFile().fileName(), folderStore.persistenceFile().fileName()};
-                  loads = testCase.loads;
-                  if (!testCase.completed)
-                      throw PersistenceError::transactionIncomplete(incomplete);
-                  return *testCase.completed;
+                  FolderDeletionCompletion completion{testCase.outcome, testCase.loads, nullptr, QString()};
+                  if (testCase.outcome == Outcome::failed) {
+                      completion.error
+                          = std::make_exception_ptr(PersistenceError::transactionIncomplete(incomplete));
+                      completion.errorDescription = incomplete;
+                  }
+                  return completion;
               };
 
         TAVController& c = makeController(std::move(withDeletion));
@@ -291,8 +299,9 @@ TEST_F(ControllerStartup, CompletedDeletionComesFirstAndALaterErrorDecidesTheKin
     writeRepairableFolders();
     writeGarbage(QStringLiteral("shortcuts.json"));
     TAVControllerServices withDeletion = services();
-    withDeletion.finishPendingFolderDeletion
-        = [](const ShortcutStore&, const ShortcutFolderStore&, QList<StorageLoadReport>&) { return true; };
+    withDeletion.finishPendingFolderDeletion = [](const ShortcutStore&, const ShortcutFolderStore&) {
+        return FolderDeletionCompletion{FolderDeletionCompletion::Outcome::completed, {}, nullptr, QString()};
+    };
 
     TAVController& c = makeController(std::move(withDeletion));
 

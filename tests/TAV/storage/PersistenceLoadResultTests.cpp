@@ -738,7 +738,7 @@ TEST_F(PersistenceLoadTest, AProcessKilledWhileSavingLeavesACommittedVersionWhol
     EXPECT_EQ(temporariesIn(dataDirectory), stranded);
 
     // The next start, holding the single-instance lock, clears them away and loses nothing.
-    f.removeStaleTemporaryFiles();
+    SecurePersistenceFile::removeStaleTemporaryFiles({f.fileURL()});
     EXPECT_EQ(temporariesIn(dataDirectory), QStringList{});
     EXPECT_EQ(f.load(Texts{}, codec).value, crashVersion(current + 1));
     RecordProperty("roundsKilledBeforeAnyCommit", killedDuringWork);
