@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextEdit>
 #include <QTextDocumentFragment>
 #include <QToolButton>
 
@@ -232,11 +233,9 @@ TEST_F(ContentViewTest, NamesThatLookLikeMarkupReadLiterally)
         workspace().breadcrumbFolderName()->accessibleName(), QStringLiteral("Current folder: ") + name);
     v.presentAlert(ContentAlert::deleteFolder(folders[0]));
     ASSERT_NE(v.alertDialog(), nullptr);
-    bool shownLiterally = false;
-    for (const QLabel* label : v.alertDialog()->findChildren<QLabel*>())
-        if (label->text().contains(name))
-            shownLiterally = label->textFormat() == Qt::PlainText;
-    EXPECT_TRUE(shownLiterally);
+    const auto* message = v.alertDialog()->findChild<QTextEdit*>(QStringLiteral("alertMessage"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(message->toPlainText().contains(name)) << "the name reads as markup";
     v.alertDialog()->cancelButton()->click();
     // Without anything that looks like a tag, Qt would show an escaped "&amp;" as it is.
     controller->renameFolder(folders[0].id, QStringLiteral("R&D  & Co"));
