@@ -380,10 +380,17 @@ bool readingProves(const ElementReading& reading, const ShortcutBinding& binding
         && reading.binding.normalizedForCompatibility() == reading.binding;
 }
 
-/// The element text of one shortcut, once it reads back alone clean, equal and normalised.
-QByteArray provenElementText(const ShortcutBinding& binding)
+/// The element text of one shortcut, once it reads back alone clean, equal and normalised. A text
+/// the store has already read clean is not parsed again: its reading is a function of the text.
+QByteArray provenElementText(const ShortcutBinding& binding, const ProvenShortcutElements::CleanReading& known)
 {
     QByteArray text = elementText(binding);
+    if (known) {
+        const qsizetype brace = text.indexOf('{');
+        if (const std::optional<ShortcutBinding> read = known(QByteArrayView(text).sliced(brace));
+            read && readingProves(ElementReading{*read}, binding))
+            return text;
+    }
     QJsonParseError error;
     const QJsonDocument element = QJsonDocument::fromJson(text, &error);
     if (error.error != QJsonParseError::NoError || !element.isObject()
@@ -410,7 +417,7 @@ ProvenShortcutElements::ProvenShortcutElements()
 
 ProvenShortcutElements::~ProvenShortcutElements() = default;
 
-QByteArray ProvenShortcutElements::encodeProven(const QList<ShortcutBinding>& bindings)
+QByteArray ProvenShortcutElements::encodeProven(const QList<ShortcutBinding>& bindings, const CleanReading& known)
 {
     const std::lock_guard lock(m_state->mutex);
     if (bindings.isEmpty()) {
@@ -427,10 +434,10 @@ QByteArray ProvenShortcutElements::encodeProven(const QList<ShortcutBinding>& bi
         // The reader turns these off, so they would not read back as written.
         if (p >= ShortcutStore::maximumActiveShortcuts && binding.isEnabled)
             throw PersistenceError::encodedDataInvalid();
-        const auto known = m_state->entries.constFind(binding.id);
-        State::Entry entry = known != m_state->entries.cend() && haveSameStoredForm(known->binding, binding)
-            ? *known
-            : State::Entry{binding, provenElementText(binding)};
+        const auto cached = m_state->entries.constFind(binding.id);
+        State::Entry entry = cached != m_state->entries.cend() && haveSameStoredForm(cached->binding, binding)
+            ? *cached
+            : State::Entry{binding, provenElementText(binding, known)};
         size += entry.text.size() + kElementSeparator.size();
         texts.append(entry.text);
         proven.insert(binding.id, std::move(entry));
@@ -447,27 +454,6 @@ QByteArray ProvenShortcutElements::encodeProven(const QList<ShortcutBinding>& bi
     bytes.append(kArrayClose);
     m_state->entries = std::move(proven);
     return bytes;
-}
-
-void ProvenShortcutElements::adoptReadings(const QList<ShortcutBinding>& loaded, const CleanReading& cleanReading)
-{
-    const std::lock_guard lock(m_state->mutex);
-    QHash<QUuid, State::Entry> proven;
-    proven.reserve(loaded.size());
-    for (const ShortcutBinding& binding : loaded) {
-        if (const auto known = m_state->entries.constFind(binding.id);
-            known != m_state->entries.cend() && haveSameStoredForm(known->binding, binding)) {
-            proven.insert(binding.id, *known);
-            continue;
-        }
-        QByteArray text = elementText(binding);
-        const qsizetype brace = text.indexOf('{');
-        const std::optional<ShortcutBinding> read
-            = brace < 0 ? std::nullopt : cleanReading(QByteArrayView(text).sliced(brace));
-        if (read && readingProves(ElementReading{*read}, binding))
-            proven.insert(binding.id, State::Entry{binding, std::move(text)});
-    }
-    m_state->entries = std::move(proven);
 }
 
 std::optional<ShortcutBinding> ProvenShortcutElements::provenShortcut(const QUuid& id) const
@@ -492,8 +478,11 @@ ShortcutStore::ShortcutStore(SecurePersistenceFile persistenceFile)
     , m_codec{encode,
           [readings = m_readings](const QByteArray& bytes) { return readings->decodeAndRepair(bytes); },
           validateForPersistence,
-          [proven = m_proven](
-              const QList<ShortcutBinding>& bindings) { return proven->encodeProven(bindings); }}
+          [proven = m_proven, readings = m_readings](const QList<ShortcutBinding>& bindings) {
+              // What this store read clean last (a loaded file) needs no second parse.
+              return proven->encodeProven(
+                  bindings, [&](QByteArrayView text) { return readings->cleanReading(text); });
+          }}
 {
 }
 
@@ -571,14 +560,7 @@ QStringList ShortcutStore::uniqueNotices(QStringList notes)
 
 PersistenceLoadResult<QList<ShortcutBinding>> ShortcutStore::load() const
 {
-    PersistenceLoadResult<QList<ShortcutBinding>> result = m_persistenceFile.load(QList<ShortcutBinding>{}, m_codec);
-    // What the load read clean is proven already, so the first save after it encodes and proves
-    // only the shortcuts that changed.
-    if (result.value) {
-        m_proven->adoptReadings(
-            *result.value, [this](QByteArrayView text) { return m_readings->cleanReading(text); });
-    }
-    return result;
+    return m_persistenceFile.load(QList<ShortcutBinding>{}, m_codec);
 }
 
 void ShortcutStore::save(const QList<ShortcutBinding>& bindings, PersistenceFaultPoint faultPoint) const

@@ -27,15 +27,15 @@ public:
     ProvenShortcutElements();
     ~ProvenShortcutElements();
 
+    /// The shortcut a clean element text (from its opening brace) read as, if it was read.
+    using CleanReading = std::function<std::optional<ShortcutBinding>(QByteArrayView elementText)>;
+
     /// The list as ShortcutStore::encode writes it; throws PersistenceError::encodedDataInvalid
     /// when an element would not read back clean to exactly its shortcut, or an enabled shortcut
     /// lies past the active limit (the reader would turn it off). A failure changes nothing.
-    QByteArray encodeProven(const QList<ShortcutBinding>& bindings);
-    /// The shortcut a clean element text (from its opening brace) read as, if it was read.
-    using CleanReading = std::function<std::optional<ShortcutBinding>(QByteArrayView elementText)>;
-    /// Makes the entries those of `loaded` whose element text, as written, already read back clean
-    /// and equal: a store that has just read its file then proves only what changes after.
-    void adoptReadings(const QList<ShortcutBinding>& loaded, const CleanReading& cleanReading);
+    /// `known` answers for texts already read: an element text it reads as its shortcut is proven
+    /// without a parse, so the first save after a load parses only what changed.
+    QByteArray encodeProven(const QList<ShortcutBinding>& bindings, const CleanReading& known = {});
     /// The shortcut whose proven text the next save reuses for `id`, absent when there is none;
     /// after a save, exactly the shortcuts of the list it wrote.
     std::optional<ShortcutBinding> provenShortcut(const QUuid& id) const;

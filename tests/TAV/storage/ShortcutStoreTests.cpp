@@ -932,39 +932,38 @@ TEST(ProvenShortcutElements, RandomEditsWriteTheBytesOfAFreshEncodeAndNoEntryOut
     EXPECT_EQ(proven.encodeProven(list), ShortcutStore::encode(list));
 }
 
-// A store that has just read its file adopts what read clean as proven; anything it did not read
-// in the writer's own form, or read as another shortcut, is left for the next save to prove.
-TEST(ProvenShortcutElements, AdoptsOnlyElementsReadCleanInTheWritersForm)
+// A save asks the store's earlier readings for each shortcut it has not proven yet, once, and
+// writes the same bytes whatever they answer: a reading of another shortcut proves nothing.
+TEST(ProvenShortcutElements, EarlierReadingsAreAskedOnceAndChangeNoByte)
 {
-    const QList<ShortcutBinding> list = mixedShortcuts(6);
-    // Readings as the store's reader makes them: each element text decoded on its own.
-    const auto readAlone = [](QByteArrayView text) -> std::optional<ShortcutBinding> {
-        const Decoded decoded = ShortcutStore::decodeAndRepair("[" + text.toByteArray() + "]");
+    QList<ShortcutBinding> list = mixedShortcuts(6);
+    int asked = 0;
+    bool misread = false;
+    // As the store's reader reads a text: each element decoded on its own.
+    const ProvenShortcutElements::CleanReading known = [&](QByteArrayView text) -> std::optional<ShortcutBinding> {
+        ++asked;
+        Decoded decoded = ShortcutStore::decodeAndRepair("[" + text.toByteArray() + "]");
         if (!decoded.notes().isEmpty() || decoded.value.size() != 1)
             return std::nullopt;
+        if (misread)
+            decoded.value.first().name += QStringLiteral(" (other)");
         return decoded.value.first();
-    };
-    const QUuid notRead = list[1].id;
-    const QUuid readAsAnother = list[2].id;
-    const auto reading = [&](QByteArrayView text) -> std::optional<ShortcutBinding> {
-        std::optional<ShortcutBinding> read = readAlone(text);
-        if (read && read->id == notRead)
-            return std::nullopt;
-        if (read && read->id == readAsAnother)
-            read->name += QStringLiteral(" (other)");
-        return read;
     };
 
     ProvenShortcutElements proven;
-    proven.encodeProven(mixedShortcuts(9).mid(6)); // entries of shortcuts the file no longer holds
-    proven.adoptReadings(list, reading);
-    EXPECT_EQ(proven.provenCount(), list.size() - 2);
-    for (const ShortcutBinding& b : list) {
-        const bool adopted = b.id != notRead && b.id != readAsAnother;
-        EXPECT_EQ(proven.provenShortcut(b.id).has_value(), adopted) << qPrintable(b.name);
-    }
-    EXPECT_EQ(proven.encodeProven(list), ShortcutStore::encode(list));
-    EXPECT_EQ(proven.provenCount(), list.size());
+    EXPECT_EQ(proven.encodeProven(list, known), ShortcutStore::encode(list));
+    EXPECT_EQ(asked, list.size());
+    EXPECT_EQ(proven.encodeProven(list, known), ShortcutStore::encode(list));
+    EXPECT_EQ(asked, list.size()) << "a proven shortcut was looked up again";
+    list[2].name += QStringLiteral(" (edited)");
+    EXPECT_EQ(proven.encodeProven(list, known), ShortcutStore::encode(list));
+    EXPECT_EQ(asked, list.size() + 1);
+
+    misread = true;
+    ProvenShortcutElements misled;
+    EXPECT_EQ(misled.encodeProven(list, known), ShortcutStore::encode(list));
+    for (const ShortcutBinding& b : list)
+        EXPECT_EQ(storedFormOf(*misled.provenShortcut(b.id)), storedFormOf(b));
 }
 
 TEST(ProvenShortcutElements, WhatWouldNotReadBackIsRefusedAndChangesNothing)
