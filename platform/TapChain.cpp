@@ -210,6 +210,26 @@ TapDecision TapChain::dispatch(InputEvent& event, const Wait& wait)
     return TapDecision::pass;
 }
 
+void TapChain::disableOwnQueueTapsByTimeout(quint64 at)
+{
+    std::shared_ptr<const Taps> taps;
+    {
+        std::lock_guard lock(m_mutex);
+        taps = m_taps;
+    }
+    for (const auto& tap : *taps) {
+        std::shared_ptr<Queue> queue;
+        {
+            std::lock_guard lock(m_mutex);
+            if (!tap->valid || !tap->attached || !tap->enabled)
+                continue;
+            queue = tap->queue.lock();
+        }
+        if (queue && queue->isCurrent())
+            disableBySystem(tap, InputEventType::tapDisabledByTimeout, at, true);
+    }
+}
+
 void TapChain::notify(const InputEvent& event)
 {
     std::vector<std::pair<std::shared_ptr<Tap>, std::shared_ptr<Queue>>> targets;

@@ -92,6 +92,9 @@ public:
     TapDecision dispatch(InputEvent& event, const Wait& wait);
     /// Tells the enabled taps of an event nobody waits for; their verdicts change nothing.
     void notify(const InputEvent& event);
+    /// Disables by time-out every enabled tap whose queue is the caller's own: that queue kept its
+    /// dispatcher, which is also the queue, from reading input for too long.
+    void disableOwnQueueTapsByTimeout(quint64 at);
 
     explicit TapChain(Hooks hooks);
 

@@ -168,13 +168,19 @@ struct DeviceReader::State : std::enable_shared_from_this<DeviceReader::State> {
         [[maybe_unused]] const auto written = ::write(wakeDescriptor, &one, sizeof one);
     }
 
-    // A tap attached to the reader's own run loop is called here and now, under the watchdog.
-    TapCallOutcome callInline(const EventTapCallback& callback, InputEvent& event)
+    // What the reader runs of the engine's (a tap's callback, the loop's tasks) runs under the
+    // watchdog: the start is where the watchdog reads it. The reader is in one such call at a time.
+    quint64 beginWatchedCall()
     {
         const quint64 started = std::max<quint64>(now(), 1);
         callStartedAt.store(started);
-        InputEvent seen = event;
-        const TapDecision decision = callback(seen);
+        return started;
+    }
+
+    // Whether the call ran past the time-out; the grabs the watchdog gave back meanwhile are
+    // recorded as given back.
+    bool endWatchedCall(quint64 started)
+    {
         std::vector<Device*> released;
         quint64 at = 0;
         {
@@ -187,14 +193,28 @@ struct DeviceReader::State : std::enable_shared_from_this<DeviceReader::State> {
             setGrabbed(*device, false, at);
         if (!released.empty())
             updateDeviceFlags();
+        return !released.empty() || now() - started > quint64(timeout * 1e9);
+    }
+
+    // A tap attached to the reader's own run loop is called here and now, under the watchdog.
+    TapCallOutcome callInline(const EventTapCallback& callback, InputEvent& event)
+    {
+        const quint64 started = beginWatchedCall();
+        InputEvent seen = event;
+        const TapDecision decision = callback(seen);
         // Too late, whether the watchdog saw it or not: the event goes on as it came.
-        if (!released.empty() || now() - started > quint64(timeout * 1e9))
+        if (endWatchedCall(started))
             return TapCallOutcome::timedOut;
         if (decision == TapDecision::swallow)
             return TapCallOutcome::swallow;
         event = seen;
         return TapCallOutcome::pass;
     }
+
+    // The loop's due tasks and timers. A task that blocks the reader is a wedged engine as much as a
+    // callback that does: the watchdog gives the devices back, and the taps the reader calls itself
+    // are disabled by time-out, so the engine takes them up again at its next neutral state.
+    void runLoopTasks(ReaderLoop& loop);
 
     TapDecision deliver(InputEvent& event)
     {
@@ -780,10 +800,18 @@ void DeviceReader::State::serve(ReaderLoop* loop, const std::function<bool()>& e
             updateGrabs();
         }
         if (loop)
-            loop->work().runDue();
+            runLoopTasks(*loop);
     }
     if (devicesOpen)
         closeDevices();
+}
+
+void DeviceReader::State::runLoopTasks(ReaderLoop& loop)
+{
+    const quint64 started = beginWatchedCall();
+    loop.work().runDue();
+    if (endWatchedCall(started))
+        taps->disableOwnQueueTapsByTimeout(now());
 }
 
 void DeviceReader::State::runLoop(ReaderLoop& loop)

@@ -458,13 +458,19 @@ TEST_F(LinuxInputTest, ATapOnTheReadersOwnLoopIsCalledOnTheReaderWhileTheLoopSer
     EXPECT_TRUE(devices.waitUntil([&] { return ran == 11; }));
 }
 
-TEST(LinuxInputWatchdog, ACallbackStuckOnTheReaderGivesTheDevicesBackWhileItIsStuckAndDisablesItsTapOnce)
-{
+// A keyboard, a short time-out, and the reader running the loop an engine's tap attaches to.
+class LinuxInputWatchdog : public ::testing::Test {
+protected:
+    LinuxInputWatchdog() { devices.addKeyboard(keyboard); }
+
     SystemScheduler scheduler;
     FakeInputDevices devices;
-    devices.addKeyboard(keyboard);
-    LinuxInput input(scheduler, devices.system(), 0.05);
-    ReaderThread reader(input);
+    LinuxInput input{scheduler, devices.system(), 0.05};
+    ReaderThread reader{input};
+};
+
+TEST_F(LinuxInputWatchdog, ACallbackStuckOnTheReaderGivesTheDevicesBackWhileItIsStuckAndDisablesItsTapOnce)
+{
     std::atomic<bool> releasedWhileStuck = false;
     std::atomic<int> timeouts = 0;
     RecordingTap tap(
@@ -504,6 +510,36 @@ TEST(LinuxInputWatchdog, ACallbackStuckOnTheReaderGivesTheDevicesBackWhileItIsSt
     ASSERT_TRUE(devices.waitUntil([&] { return tap.seenOfType(InputEventType::keyUp).size() == 1; }));
     EXPECT_EQ(tap.seenOfType(InputEventType::keyDown).size(), 2);
     EXPECT_EQ(timeouts, 1);
+}
+
+TEST_F(LinuxInputWatchdog, ATaskStuckOnTheReadersLoopGivesTheDevicesBackAndDisablesItsTapsOnce)
+{
+    RecordingTap tap(input, scheduler, TapPlacement::head, {}, reader.loop());
+    // A tap on another queue keeps its hand-off: the stuck loop is none of its doing.
+    RecordingTap elsewhere(input, scheduler, TapPlacement::tail);
+    ASSERT_TRUE(tap.tap());
+    ASSERT_TRUE(devices.waitUntil([&] { return devices.isGrabbed(keyboard); }));
+    const auto timeouts = [&] { return tap.seenOfType(InputEventType::tapDisabledByTimeout).size(); };
+
+    // A task that never ends by itself: it waits for the desktop to get the keyboard back.
+    std::atomic<bool> releasedWhileStuck = false;
+    reader.loop()->async(
+        [&] { releasedWhileStuck = devices.waitUntil([&] { return !devices.isGrabbed(keyboard); }); });
+    ASSERT_TRUE(devices.waitUntil([&] { return timeouts() == 1; }));
+    EXPECT_TRUE(releasedWhileStuck);
+    EXPECT_FALSE(tap.tap()->isEnabled());
+    EXPECT_TRUE(elsewhere.tap()->isEnabled());
+
+    // Quick tasks time nothing out; enabled again, the tap takes the keyboard back.
+    std::atomic<int> ran = 0;
+    for (int i = 0; i < 20; ++i)
+        reader.loop()->async([&] { ++ran; });
+    tap.tap()->setEnabled(true);
+    ASSERT_TRUE(devices.waitUntil([&] { return ran == 20 && devices.isGrabbed(keyboard); }));
+    devices.press(keyboard, KEY_J);
+    devices.release(keyboard, KEY_J);
+    ASSERT_TRUE(devices.waitUntil([&] { return tap.seenOfType(InputEventType::keyUp).size() == 1; }));
+    EXPECT_EQ(timeouts(), 1);
 }
 
 TEST_F(LinuxInputTest, AGrabWaitsForNoKeyToBeDownAndSoDoesItsRelease)
