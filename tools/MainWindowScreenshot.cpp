@@ -66,9 +66,10 @@ public:
     void openPane(tav::platform::PrivacySettingsPane) override {}
 };
 
-constexpr const char* usage = "usage: tav_screenshot [--scheme dark|light] [--view VIEW] [--size WIDTHxHEIGHT]\n"
-                              "    [--starter] [--in-folder] [--scrolled] [--notice] [--state STATE] [--shortcuts N]\n"
-                              "    [--drag-marks] [--virtual-desktop] OUTPUT.png\n";
+constexpr const char* usage
+    = "usage: tav_screenshot [--scheme dark|light] [--view VIEW] [--size WIDTHxHEIGHT]\n"
+      "    [--starter] [--in-folder] [--scrolled] [--notice] [--state STATE] [--shortcuts N]\n"
+      "    [--drag-marks] [--virtual-desktop] OUTPUT.png\n";
 
 /// The palette a desktop in the scheme gives its applications.
 QPalette schemePalette(bool dark)
@@ -301,7 +302,8 @@ int main(int argc, char** argv)
     else
         linuxDesktop.emplace([](const QUrl&) { return false; });
     tav::TavimoApp application(simDesktop ? simDesktop->platform() : linuxDesktop->platform(),
-        simDesktop ? static_cast<tav::platform::LoginItemService&>(simLoginItems) : linuxDesktop->loginItems(),
+        simDesktop ? static_cast<tav::platform::LoginItemService&>(simLoginItems)
+                   : linuxDesktop->loginItems(),
         simDesktop ? static_cast<tav::platform::PrivacySettings&>(simPanes) : linuxDesktop->privacySettings(),
         {{QStringLiteral("tav")}, false});
     application.launch();

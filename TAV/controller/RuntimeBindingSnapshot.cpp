@@ -37,7 +37,8 @@ bool runtimeBindingsUnchanged(const QList<ShortcutBinding>& current, const QList
     for (qsizetype i = 0; i < current.size(); ++i) {
         if (current[i].id != proposed[i].id)
             return snapshots(current) == snapshots(proposed);
-        if (static_cast<const ShortcutBehavior&>(current[i]) != static_cast<const ShortcutBehavior&>(proposed[i]))
+        if (static_cast<const ShortcutBehavior&>(current[i])
+            != static_cast<const ShortcutBehavior&>(proposed[i]))
             return false;
     }
     return true;

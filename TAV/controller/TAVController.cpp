@@ -235,13 +235,14 @@ namespace {
 
 /// What a refused shortcut save tells the user: an invalid shortcut, the active shortcut it
 /// conflicts with, or the store's own reason.
-QString refusalText(
-    const QList<ShortcutBinding>& bindings, const std::optional<QUuid>& changedID, const PersistenceError& error)
+QString refusalText(const QList<ShortcutBinding>& bindings, const std::optional<QUuid>& changedID,
+    const PersistenceError& error)
 {
     if (error.kind() == PersistenceError::Kind::invalidCollection) {
         if (!allPersistableAndUnique(bindings))
             return invalidShortcutText;
-        if (const std::optional<ShortcutBinding> active = TAVController::activeConflictingShortcut(bindings, changedID))
+        if (const std::optional<ShortcutBinding> active
+            = TAVController::activeConflictingShortcut(bindings, changedID))
             return conflictText(active->name);
     }
     return shortcutsUnsavedText + persistenceErrorDescription(error);

@@ -382,7 +382,8 @@ bool readingProves(const ElementReading& reading, const ShortcutBinding& binding
 
 /// The element text of one shortcut, once it reads back alone clean, equal and normalised. A text
 /// the store has already read clean is not parsed again: its reading is a function of the text.
-QByteArray provenElementText(const ShortcutBinding& binding, const ProvenShortcutElements::CleanReading& known)
+QByteArray provenElementText(
+    const ShortcutBinding& binding, const ProvenShortcutElements::CleanReading& known)
 {
     QByteArray text = elementText(binding);
     if (known) {
@@ -417,7 +418,8 @@ ProvenShortcutElements::ProvenShortcutElements()
 
 ProvenShortcutElements::~ProvenShortcutElements() = default;
 
-QByteArray ProvenShortcutElements::encodeProven(const QList<ShortcutBinding>& bindings, const CleanReading& known)
+QByteArray ProvenShortcutElements::encodeProven(
+    const QList<ShortcutBinding>& bindings, const CleanReading& known)
 {
     const std::lock_guard lock(m_state->mutex);
     if (bindings.isEmpty()) {

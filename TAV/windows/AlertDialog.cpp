@@ -8,9 +8,9 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTextBoundaryFinder>
-#include <QtMath>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <QtMath>
 
 namespace tav {
 
@@ -21,7 +21,8 @@ constexpr int horizontalMargin = 22;
 /// The message as a selectable text of `width`: the layout itself breaks a word longer than the
 /// line where it reaches the edge, so what the user selects and copies is the message unchanged
 /// (a break character added to the text would be copied with it).
-QTextEdit* messageText(const QString& text, const QFont& font, const QColor& color, int width, QWidget* parent)
+QTextEdit* messageText(
+    const QString& text, const QFont& font, const QColor& color, int width, QWidget* parent)
 {
     auto* edit = new QTextEdit(parent);
     edit->setReadOnly(true);
@@ -95,7 +96,8 @@ AlertDialog::AlertDialog(ContentAlertContent content, bool dark, QWidget* parent
     theme::styleLabel(*title, titleFont, theme::primaryText(dark));
     title->setWordWrap(true);
 
-    QTextEdit* message = messageText(m_content.message, messageFont, theme::secondaryText(dark), textWidth, this);
+    QTextEdit* message
+        = messageText(m_content.message, messageFont, theme::secondaryText(dark), textWidth, this);
     message->setObjectName(QStringLiteral("alertMessage"));
 
     m_primary = new QPushButton(this);

@@ -551,8 +551,8 @@ QWidget* BindingEditorView::buildHyperCard()
     field->setSpacing(10);
     field->addWidget(
         sheet::makeSymbol(QStringLiteral("keyboard"), 16, theme::systemAccent(dark), m_hyperOutputField));
-    m_hyperOutputText
-        = keySymbolLabel(theme::monospacedFont(13, QFont::DemiBold), theme::primaryText(dark), m_hyperOutputField);
+    m_hyperOutputText = keySymbolLabel(
+        theme::monospacedFont(13, QFont::DemiBold), theme::primaryText(dark), m_hyperOutputField);
     field->addWidget(m_hyperOutputText);
     field->addStretch(1);
     layout->addWidget(m_hyperOutputField);

@@ -1,8 +1,8 @@
 #include "TAV/windows/recorder/ShortcutRecorderView.h"
 
-#include "TAV/windows/recorder/ShortcutRecorderDisplay.h"
 #include "TAV/windows/look/KeySymbolText.h"
 #include "TAV/windows/look/Theme.h"
+#include "TAV/windows/recorder/ShortcutRecorderDisplay.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

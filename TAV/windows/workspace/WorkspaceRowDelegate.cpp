@@ -1,12 +1,12 @@
 #include "TAV/windows/workspace/WorkspaceRowDelegate.h"
 
-#include "TAV/windows/workspace/ApplicationMetadataCache.h"
-#include "TAV/windows/workspace/DragAndDrop.h"
 #include "TAV/windows/look/KeySymbolText.h"
 #include "TAV/windows/look/LineLimitedLabel.h"
 #include "TAV/windows/look/SymbolIcons.h"
 #include "TAV/windows/look/TAVSurfaceModifier.h"
 #include "TAV/windows/look/Theme.h"
+#include "TAV/windows/workspace/ApplicationMetadataCache.h"
+#include "TAV/windows/workspace/DragAndDrop.h"
 #include "TAV/windows/workspace/WorkspaceListModel.h"
 #include "TAV/windows/workspace/WorkspaceListView.h"
 

@@ -1,10 +1,10 @@
 #include "TAV/windows/workspace/WorkspaceRows.h"
 
 #include "TAV/model/ShortcutDisplayText.h"
-#include "TAV/windows/workspace/ApplicationMetadataCache.h"
 #include "TAV/windows/look/KeySymbolText.h"
 #include "TAV/windows/look/LineLimitedLabel.h"
 #include "TAV/windows/look/Theme.h"
+#include "TAV/windows/workspace/ApplicationMetadataCache.h"
 #include "TAV/windows/workspace/WorkspaceContent.h"
 
 #include <QFontMetricsF>

@@ -350,7 +350,8 @@ TEST(ShortcutApplication, EqualityFollowsTheComparisonKey)
     };
     for (const auto& c : cases) {
         const bool sameKey = bundleIdentifierKey(c.a) == bundleIdentifierKey(c.b);
-        EXPECT_EQ((ShortcutApplication{c.a, QStringLiteral("A")} == ShortcutApplication{c.b, QStringLiteral("B")}),
+        EXPECT_EQ(
+            (ShortcutApplication{c.a, QStringLiteral("A")} == ShortcutApplication{c.b, QStringLiteral("B")}),
             sameKey)
             << qPrintable(c.a) << " " << qPrintable(c.b);
         EXPECT_EQ(haveSameBundleIdentifierKey(c.b, c.a), sameKey);

@@ -940,7 +940,8 @@ TEST(ProvenShortcutElements, EarlierReadingsAreAskedOnceAndChangeNoByte)
     int asked = 0;
     bool misread = false;
     // As the store's reader reads a text: each element decoded on its own.
-    const ProvenShortcutElements::CleanReading known = [&](QByteArrayView text) -> std::optional<ShortcutBinding> {
+    const ProvenShortcutElements::CleanReading known
+        = [&](QByteArrayView text) -> std::optional<ShortcutBinding> {
         ++asked;
         Decoded decoded = ShortcutStore::decodeAndRepair("[" + text.toByteArray() + "]");
         if (!decoded.notes().isEmpty() || decoded.value.size() != 1)

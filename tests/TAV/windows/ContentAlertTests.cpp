@@ -178,7 +178,8 @@ TEST(AlertDialog, AWordLongerThanTheLineWrapsWhereItReachesTheEdge)
     // The message wraps such a word by its layout, and copies as it is: no break character in it.
     QWidget window;
     window.show();
-    const ContentAlertContent content = contentAlertContent(ContentAlert::deleteFolder(folderNamed(longWord)), 0);
+    const ContentAlertContent content
+        = contentAlertContent(ContentAlert::deleteFolder(folderNamed(longWord)), 0);
     AlertDialog alert(content, false, &window);
     alert.open();
     auto* message = alert.findChild<QTextEdit*>(QStringLiteral("alertMessage"));
@@ -200,7 +201,8 @@ TEST(AlertDialog, TheErrorReportHasOnlyOk)
     alert.open();
     EXPECT_EQ(alert.cancelButton(), nullptr);
     EXPECT_EQ(alert.primaryButton()->text(), QStringLiteral("OK"));
-    EXPECT_EQ(alert.findChild<QTextEdit*>(QStringLiteral("alertMessage"))->toPlainText(), QStringLiteral("A & B"));
+    EXPECT_EQ(
+        alert.findChild<QTextEdit*>(QStringLiteral("alertMessage"))->toPlainText(), QStringLiteral("A & B"));
     QTest::keyClick(&alert, Qt::Key_Return);
     ASSERT_EQ(chosen.size(), 1);
     EXPECT_EQ(chosen.at(0).at(0).value<AlertDialog::Choice>(), AlertDialog::Choice::primary);

@@ -18,8 +18,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTextEdit>
 #include <QTextDocumentFragment>
+#include <QTextEdit>
 #include <QToolButton>
 
 namespace tav::test {

@@ -2,10 +2,10 @@
 // row read, how a row lays out at a width, how chips fit, and the items and
 // enabled states of the row menus.
 
-#include "TAV/windows/workspace/WorkspaceRows.h"
 #include "TAV/windows/look/KeySymbolText.h"
-#include "platform/KeyCodes.h"
+#include "TAV/windows/workspace/WorkspaceRows.h"
 #include "fixtures/ShortcutFixtures.h"
+#include "platform/KeyCodes.h"
 
 #include <QFontMetricsF>
 
