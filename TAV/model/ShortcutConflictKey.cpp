@@ -68,29 +68,33 @@ std::optional<qsizetype> ShortcutConflictWalk::visit(const ShortcutBinding& bind
         return std::nullopt;
     const ShortcutConflictKey group{
         binding.trigger, QString(), ShortcutActivationKey(binding.activationMode, binding.holdDuration)};
+    Claims& claims = m_claims[group];
     const ShortcutApplicationScope& scope = binding.applicationScope;
-    auto claims = m_claims.find(group);
-    if (claims != m_claims.end()) {
-        if (scope.isAll()) {
-            if (claims->allApplications)
-                return claims->allApplications;
-        } else {
-            for (const ShortcutApplication& app : scope.applications) {
-                const auto owner = claims->applications.constFind(app);
-                if (owner != claims->applications.constEnd())
-                    return owner.value();
-            }
-        }
-    } else {
-        claims = m_claims.insert(group, {});
-    }
     if (scope.isAll()) {
-        claims->allApplications = position;
-    } else {
-        claims->applications.reserve(claims->applications.size() + scope.applications.size());
-        for (const ShortcutApplication& app : scope.applications)
-            claims->applications.insert(app, position);
+        if (claims.allApplications)
+            return claims.allApplications;
+        claims.allApplications = position;
+        return std::nullopt;
     }
+    if (claims.applications.isEmpty() && claims.firstApplications.isEmpty()) {
+        claims.firstApplications = scope.applications;
+        claims.firstPosition = position;
+        return std::nullopt;
+    }
+    if (!claims.firstApplications.isEmpty()) {
+        claims.applications.reserve(claims.firstApplications.size() + scope.applications.size());
+        for (const ShortcutApplication& app : std::as_const(claims.firstApplications))
+            claims.applications.insert(app, claims.firstPosition);
+        claims.firstApplications.clear();
+    }
+    for (const ShortcutApplication& app : scope.applications) {
+        const auto owner = claims.applications.constFind(app);
+        if (owner != claims.applications.constEnd())
+            return owner.value();
+    }
+    claims.applications.reserve(claims.applications.size() + scope.applications.size());
+    for (const ShortcutApplication& app : scope.applications)
+        claims.applications.insert(app, position);
     return std::nullopt;
 }
 

@@ -62,6 +62,10 @@ private:
     /// a walk over many application-scoped shortcuts from hashing the trigger once per application.
     struct Claims {
         std::optional<qsizetype> allApplications;
+        /// The group's one scoped claimant so far. Most groups never get a second, so its
+        /// applications are hashed only when one comes.
+        QList<ShortcutApplication> firstApplications;
+        qsizetype firstPosition = -1;
         /// By application, which hashes and compares by its bundle-identifier key.
         QHash<ShortcutApplication, qsizetype> applications;
     };
