@@ -465,7 +465,8 @@ protected:
 
     SystemScheduler scheduler;
     FakeInputDevices devices;
-    LinuxInput input{scheduler, devices.system(), 0.05};
+    // Short enough to wait for, long enough that a busy machine never reaches it by itself.
+    LinuxInput input{scheduler, devices.system(), 0.2};
     ReaderThread reader{input};
 };
 
