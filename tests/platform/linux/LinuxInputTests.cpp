@@ -34,7 +34,8 @@ public:
     /// On a serial queue of its own unless `queue` is given.
     RecordingTap(LinuxInput& input, Scheduler& scheduler, TapPlacement placement = TapPlacement::head,
         Decide decide = {}, std::shared_ptr<Queue> queue = nullptr)
-        : m_queue(queue ? std::move(queue) : scheduler.makeSerialQueue(QStringLiteral("tap")))
+        : m_scheduler(scheduler)
+        , m_queue(queue ? std::move(queue) : scheduler.makeSerialQueue(QStringLiteral("tap")))
         , m_decide(std::move(decide))
     {
         m_tap = input.createSessionTap(placement, allTypes, [this](InputEvent& event) {
@@ -50,8 +51,14 @@ public:
     }
     ~RecordingTap()
     {
-        if (m_tap)
-            m_tap->invalidate();
+        if (!m_tap)
+            return;
+        m_tap->invalidate();
+        // A call already running on the queue ends before a task behind it runs; only then may
+        // what it records go.
+        const std::shared_ptr<Semaphore> drained = m_scheduler.makeSemaphore();
+        m_queue->async([drained] { drained->signal(); });
+        drained->wait(5);
     }
 
     EventTap* tap() const { return m_tap.get(); }
@@ -71,6 +78,7 @@ public:
     }
 
 private:
+    Scheduler& m_scheduler;
     std::shared_ptr<Queue> m_queue;
     Decide m_decide;
     std::unique_ptr<EventTap> m_tap;
