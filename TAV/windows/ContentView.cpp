@@ -79,6 +79,9 @@ ContentView::ContentView(TAVController& controller, WindowServices services, QWi
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidgetResizable(true);
+    // Tab goes from control to control, and the page scrolls to show the one that takes the focus;
+    // the page itself would be a stop that shows nothing.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->viewport()->setAutoFillBackground(false);
     // The scroll area sizes its viewport only once it is laid out itself, after this view's own
     // resize (at the first show, say): the cards follow the size the viewport really has.

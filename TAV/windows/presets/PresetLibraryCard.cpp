@@ -112,14 +112,23 @@ QSize PresetMenuFace::minimumSizeHint() const
     return QSize(2 * facePadding + 8 + chevronSide, faceHeight);
 }
 
+PresetMenuFace::Outline PresetMenuFace::outline(bool focused, bool down, bool dark)
+{
+    if (focused)
+        return {theme::buttonFocusRing(theme::ButtonRole::plain, dark), 2};
+    return {theme::withOpacity(theme::themeBlue(), down ? 0.5 : 0.22), 1};
+}
+
 void PresetMenuFace::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const Outline line = outline(hasFocus(), isDown(), m_dark);
+    const qreal inset = line.width / 2;
+    const QRectF area = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
     const QPainterPath shape = roundedRectPath(area, 12);
     painter.fillPath(shape, theme::insetFill(m_dark, m_dark ? 0.84 : 0.74));
-    painter.setPen(QPen(theme::withOpacity(theme::themeBlue(), isDown() ? 0.5 : 0.22), 1));
+    painter.setPen(QPen(line.color, line.width));
     painter.drawPath(shape);
 
     const QRect name = nameRect();

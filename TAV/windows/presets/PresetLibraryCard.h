@@ -61,6 +61,15 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    /// The face's outline: the buttons' focus ring while it has the keyboard focus, otherwise the
+    /// blue hairline, stronger while it is pressed.
+    struct Outline {
+        QColor color;
+        qreal width = 1;
+        bool operator==(const Outline&) const = default;
+    };
+    static Outline outline(bool focused, bool down, bool dark);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

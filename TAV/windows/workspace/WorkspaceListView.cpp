@@ -7,6 +7,7 @@
 
 #include <QHelpEvent>
 #include <QMouseEvent>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -18,6 +19,12 @@ WorkspaceListView::WorkspaceListView(WorkspaceListModel& model, QWidget* parent)
     , m_model(model)
 {
     setModel(&model);
+    // New rows (another folder opened, say): the keys go on from the first of them. Connected after
+    // the selection model, which forgets the current row on a reset.
+    connect(&model, &QAbstractItemModel::modelReset, this, [this] {
+        if (hasFocus() && m_model.rowCount() > 0)
+            setCurrentIndex(m_model.index(0));
+    });
     setItemDelegate(new WorkspaceRowDelegate(*this));
     // Folder rows grow with their names; shortcut rows all have one height.
     setUniformItemSizes(false);
@@ -215,9 +222,16 @@ void WorkspaceListView::mouseReleaseEvent(QMouseEvent* event)
     // The gap between two rows is no part of either.
     if (hit.row < 0 || hit.zone == RowZone::none)
         return;
-    const WorkspaceListModel::Row& r = m_model.row(hit.row);
-    const QPoint global = viewport()->mapToGlobal(event->position().toPoint());
-    const RowZone zone = hit.zone;
+    // A click opens a folder, but on a shortcut presses only its switch or its menu: the card
+    // edits on a double click.
+    if (m_model.row(hit.row).shortcut && hit.zone != RowZone::switchFace && hit.zone != RowZone::menu)
+        return;
+    activateZone(hit.row, hit.zone, viewport()->mapToGlobal(event->position().toPoint()));
+}
+
+void WorkspaceListView::activateZone(int row, RowZone zone, const QPoint& global)
+{
+    const WorkspaceListModel::Row& r = m_model.row(row);
     if (r.folder) {
         if (zone == RowZone::menu)
             emit folderMenuRequested(r.row.id, global);
@@ -230,6 +244,51 @@ void WorkspaceListView::mouseReleaseEvent(QMouseEvent* event)
         emit shortcutEnabledToggled(r.row.id, !r.shortcut->isEnabled);
     else if (zone == RowZone::menu)
         emit shortcutMenuRequested(r.row.id, global);
+    else if (zone == RowZone::card)
+        emit shortcutEditRequested(r.row.id);
+}
+
+void WorkspaceListView::keyPressEvent(QKeyEvent* event)
+{
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && current.row() < m_model.rowCount()) {
+        const int row = current.row();
+        const RowZone zone
+            = rowKeyZone(event->key(), event->modifiers(), m_model.row(row).folder.has_value());
+        if (zone != RowZone::none) {
+            event->accept();
+            activateZone(row, zone, viewport()->mapToGlobal(zoneCentre(row, int(RowZone::menu))));
+            return;
+        }
+    }
+    QListView::keyPressEvent(event);
+    if (currentIndex() != current)
+        showCurrentRow();
+}
+
+void WorkspaceListView::focusInEvent(QFocusEvent* event)
+{
+    QListView::focusInEvent(event);
+    if (!currentIndex().isValid() && m_model.rowCount() > 0)
+        setCurrentIndex(m_model.index(0));
+    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)
+        showCurrentRow();
+}
+
+void WorkspaceListView::showCurrentRow()
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return;
+    const QRect card = visualRect(current).adjusted(0, 0, 0, -workspaceRowSpacing);
+    for (QWidget* ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
+        auto* page = qobject_cast<QScrollArea*>(ancestor);
+        if (!page || !page->widget())
+            continue;
+        const QPoint centre = viewport()->mapTo(page->widget(), card.center());
+        page->ensureVisible(centre.x(), centre.y(), 0, card.height() / 2 + 8);
+        return;
+    }
 }
 
 void WorkspaceListView::mouseDoubleClickEvent(QMouseEvent* event)

@@ -2,7 +2,8 @@
 // The one list view of the shortcut workspace. It never scrolls by itself: it is
 // as tall as its rows and the page around it scrolls, so folders and shortcuts
 // read as one column with the cards. Its delegate paints the rows; the view
-// turns clicks on a row's zones into requests and asks for tool tips on hover.
+// turns clicks on a row's zones, and keys on its current row, into requests and
+// asks for tool tips on hover.
 
 #include "TAV/windows/workspace/DragAndDrop.h"
 #include "TAV/windows/workspace/WorkspaceListModel.h"
@@ -67,6 +68,8 @@ signals:
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void updateGeometries() override;
@@ -76,6 +79,10 @@ protected:
 
 private:
     Hit hitAt(const QPoint& position) const;
+    // What a click on `zone` of row `row` asks for; `global` places a menu.
+    void activateZone(int row, RowZone zone, const QPoint& global);
+    // The list never scrolls: the page around it brings the current row into sight.
+    void showCurrentRow();
 
     WorkspaceListModel& m_model;
     void updateAroundRow(const QUuid& id);

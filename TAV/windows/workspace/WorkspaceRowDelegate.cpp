@@ -230,6 +230,15 @@ void WorkspaceRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     else if (row.folder)
         paintFolder(*painter, row, item, m_view.isDark(), model.folderDestinationID() == row.row.id);
     painter->restore();
+    if (option.state & QStyle::State_HasFocus) {
+        // The keyboard's current row, ringed like a focused button.
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(theme::buttonFocusRing(theme::ButtonRole::plain, m_view.isDark()), 2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawPath(roundedRectPath(item.adjusted(1, 1, -1, -1), 14));
+        painter->restore();
+    }
     if (const std::optional<InsertionMark>& mark = m_view.insertionMark(); mark && mark->id == row.row.id) {
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);

@@ -222,6 +222,26 @@ RowZone shortcutRowZone(const ShortcutRowLayout& l, const QPointF& p)
     return RowZone::card;
 }
 
+RowZone rowKeyZone(int key, Qt::KeyboardModifiers modifiers, bool isFolder)
+{
+    const Qt::KeyboardModifiers held = modifiers & ~Qt::KeypadModifier;
+    if (key == Qt::Key_Menu && held == Qt::NoModifier)
+        return RowZone::menu;
+    if (key == Qt::Key_F10 && held == Qt::ShiftModifier)
+        return RowZone::menu;
+    if (held != Qt::NoModifier)
+        return RowZone::none;
+    switch (key) {
+    case Qt::Key_Space:
+        return isFolder ? RowZone::card : RowZone::switchFace;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return RowZone::card;
+    default:
+        return RowZone::none;
+    }
+}
+
 QString shortcutRowToolTip(const ShortcutRowValue& value, RowZone zone, const std::function<QString()>& scopeHelp)
 {
     switch (zone) {

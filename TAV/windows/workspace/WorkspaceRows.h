@@ -154,6 +154,12 @@ enum class RowZone {
     folderName,
 };
 RowZone shortcutRowZone(const ShortcutRowLayout& layout, const QPointF& point);
+
+/// What a key does to the list's current row, as the pointer would: Space presses a shortcut's
+/// switch; Return and Enter open the row (a shortcut's editor, a folder's contents), Space opens a
+/// folder; the Menu key and Shift+F10 open the row's actions menu. `zone` none: the key is the
+/// list's own (moving between rows).
+RowZone rowKeyZone(int key, Qt::KeyboardModifiers modifiers, bool isFolder);
 /// The tool tip of a zone, plain text; the scope's is asked for only over the scope chip.
 QString shortcutRowToolTip(const ShortcutRowValue& value, RowZone zone, const std::function<QString()>& scopeHelp);
 

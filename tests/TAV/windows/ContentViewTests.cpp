@@ -6,8 +6,9 @@
 #include "TAV/windows/FolderNameDialog.h"
 #include "TAV/windows/cards/FooterLinks.h"
 #include "TAV/windows/look/LineLimitedLabel.h"
-#include "TAV/windows/workspace/ShortcutWorkspace.h"
 #include "TAV/windows/look/SurfaceFrame.h"
+#include "TAV/windows/presets/PresetLibraryCard.h"
+#include "TAV/windows/workspace/ShortcutWorkspace.h"
 #include "TAV/windows/workspace/WorkspaceListModel.h"
 #include "TAV/windows/workspace/WorkspaceListView.h"
 #include "support/WindowFixture.h"
@@ -16,6 +17,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextDocumentFragment>
@@ -317,6 +320,25 @@ TEST_F(ContentViewTest, AResizeMovesTheSameCardsBetweenTheLayouts)
     EXPECT_EQ(v.statusCard(), status);
     EXPECT_LT(status->y(), workspacePanel->y()); // above the workspace
     EXPECT_GE(workspacePanel->height(), 440);
+}
+
+// Tab goes from control to control: every stop shows where it is, the page itself is none.
+TEST_F(ContentViewTest, TabVisitsTheControlsAndNoBlankStop)
+{
+    ContentView& v = shown({}, {keyShortcut(1, QStringLiteral("First"))});
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QSet<QWidget*> stops;
+    for (int i = 0; i < 24; ++i) {
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused ? focused : window.get(), Qt::Key_Tab);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        stops.insert(QApplication::focusWidget());
+    }
+    for (QWidget* stop : std::as_const(stops))
+        EXPECT_FALSE(qobject_cast<QScrollArea*>(stop)) << "the page is a stop that shows nothing";
+    EXPECT_TRUE(stops.contains(v.workspace()->listView())) << "the rows cannot be reached";
+    EXPECT_TRUE(stops.contains(v.findChild<PresetMenuFace*>())) << "the preset menu cannot be reached";
 }
 
 } // namespace

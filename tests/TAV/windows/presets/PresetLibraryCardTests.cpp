@@ -4,6 +4,7 @@
 
 #include "TAV/windows/AlertDialog.h"
 #include "TAV/windows/FolderNameDialog.h"
+#include "TAV/windows/look/Theme.h"
 #include "TAV/windows/presets/PresetLibraryCard.h"
 #include "TAV/windows/presets/PresetManagerView.h"
 #include "support/WindowFixture.h"
@@ -155,6 +156,20 @@ TEST_F(PresetLibraryCardTest, CustomPresetsFollowTheBuiltInsAndTheirNamesReadLit
     card().menuFace()->setName(longName);
     EXPECT_TRUE(card().menuFace()->shownName().endsWith(QChar(0x2026)));
     EXPECT_LT(card().menuFace()->shownName().size(), longName.size());
+}
+
+TEST(PresetLibraryCardTables, TheFacesOutlineShowsTheKeyboardFocus)
+{
+    using Outline = PresetMenuFace::Outline;
+    for (const bool dark : {false, true}) {
+        const QColor ring = theme::buttonFocusRing(theme::ButtonRole::plain, dark);
+        EXPECT_EQ(PresetMenuFace::outline(true, false, dark), (Outline{ring, 2}));
+        EXPECT_EQ(PresetMenuFace::outline(true, true, dark), (Outline{ring, 2}));
+        EXPECT_EQ(PresetMenuFace::outline(false, false, dark),
+            (Outline{theme::withOpacity(theme::themeBlue(), 0.22), 1}));
+        EXPECT_EQ(PresetMenuFace::outline(false, true, dark),
+            (Outline{theme::withOpacity(theme::themeBlue(), 0.5), 1}));
+    }
 }
 
 TEST(PresetLibraryCardTables, TheChoiceOfAPreset)

@@ -297,5 +297,29 @@ TEST(WorkspaceRowsTest, ShortcutMenusForTheirPlaces)
     }
 }
 
+TEST(WorkspaceRows, KeysOnTheCurrentRow)
+{
+    const struct {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        bool folder;
+        RowZone zone;
+    } cases[] = {
+        {Qt::Key_Space, Qt::NoModifier, false, RowZone::switchFace},
+        {Qt::Key_Space, Qt::NoModifier, true, RowZone::card},
+        {Qt::Key_Return, Qt::NoModifier, false, RowZone::card},
+        {Qt::Key_Enter, Qt::KeypadModifier, true, RowZone::card},
+        {Qt::Key_Menu, Qt::NoModifier, false, RowZone::menu},
+        {Qt::Key_F10, Qt::ShiftModifier, true, RowZone::menu},
+        {Qt::Key_F10, Qt::NoModifier, false, RowZone::none},
+        {Qt::Key_Space, Qt::ControlModifier, false, RowZone::none},
+        {Qt::Key_Return, Qt::AltModifier, false, RowZone::none},
+        {Qt::Key_Down, Qt::NoModifier, false, RowZone::none},
+        {Qt::Key_A, Qt::NoModifier, false, RowZone::none},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(rowKeyZone(c.key, c.modifiers, c.folder), c.zone) << c.key << " folder " << c.folder;
+}
+
 } // namespace
 } // namespace tav::test

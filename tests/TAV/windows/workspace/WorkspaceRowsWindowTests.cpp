@@ -11,8 +11,10 @@
 #include "TAV/windows/look/Theme.h"
 #include "support/WindowFixture.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -202,6 +204,80 @@ TEST_F(WorkspaceRowsWindowTest, MenusAreBuiltWhenTheyOpenWithTheControllersAnswe
     ASSERT_TRUE(view->state().activeAlert);
     EXPECT_EQ(view->state().activeAlert->kind(), ContentAlert::Kind::deleteFolder);
     EXPECT_EQ(view->state().activeAlert->folder()->id, b.id);
+}
+
+// Tab reaches the list; its current row is worked from the keys as the pointer works a row, and
+// the page follows the current row, since the list never scrolls by itself.
+TEST_F(WorkspaceRowsWindowTest, TheKeyboardWorksTheCurrentRowAndThePageFollowsIt)
+{
+    const ShortcutFolder work = namedFolder(QStringLiteral("Work"), 0);
+    QList<ShortcutBinding> shortcuts;
+    for (int i = 0; i < 30; ++i)
+        shortcuts << keyShortcut(i, QStringLiteral("Shortcut %1").arg(i));
+    shortcuts.last().folderID = work.id;
+    ContentView& v = shown({work}, shortcuts);
+    QSignalSpy editor(&v, &ContentView::editorRequested);
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    list().setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(list().currentIndex().row(), 0) << "the first row is current";
+    // The current row's card is ringed along its top edge, whatever the row's kind.
+    const auto currentRowRinged = [&] {
+        QCoreApplication::processEvents();
+        const QImage image = list().viewport()->grab().toImage();
+        const QRect item = list().visualRect(list().currentIndex());
+        const QColor ring = theme::buttonFocusRing(theme::ButtonRole::plain, false);
+        int ringed = 0;
+        for (int x = item.left() + 20; x < item.right() - 20; ++x) {
+            const QColor c = image.pixelColor(x, item.top() + 1);
+            ringed += std::abs(c.red() - ring.red()) < 30 && std::abs(c.green() - ring.green()) < 30
+                && std::abs(c.blue() - ring.blue()) < 30;
+        }
+        return ringed > (item.width() - 40) * 9 / 10;
+    };
+    EXPECT_TRUE(currentRowRinged()) << "a folder row";
+
+    QTest::keyClick(&list(), Qt::Key_Down);
+    EXPECT_TRUE(currentRowRinged()) << "a shortcut row";
+    const QUuid id = list().listModel().row(1).row.id;
+    QTest::keyClick(&list(), Qt::Key_Space);
+    desktop.settle();
+    EXPECT_FALSE(controller->binding(id)->isEnabled);
+    EXPECT_EQ(list().currentIndex().row(), 1) << "the toggled row stays current";
+    EXPECT_EQ(QApplication::focusWidget(), &list()) << "the toggle took the focus away";
+    EXPECT_TRUE(currentRowRinged()) << "the toggled row";
+    QTest::keyClick(&list(), Qt::Key_Return);
+    ASSERT_EQ(editor.count(), 1);
+    EXPECT_EQ(editor[0][0].value<EditorRequest>().binding->id, id);
+    QTest::keyClick(&list(), Qt::Key_F10, Qt::ShiftModifier);
+    QWidget* menu = QApplication::activePopupWidget();
+    ASSERT_NE(menu, nullptr) << "no actions menu";
+    menu->close();
+
+    // The last row comes into the page's sight.
+    QTest::keyClick(&list(), Qt::Key_End);
+    const int last = list().listModel().rowCount() - 1;
+    ASSERT_EQ(list().currentIndex().row(), last);
+    QScrollArea* page = nullptr;
+    for (QWidget* w = list().parentWidget(); w && !page; w = w->parentWidget())
+        page = qobject_cast<QScrollArea*>(w);
+    ASSERT_NE(page, nullptr);
+    const QRect item = list().visualRect(list().currentIndex());
+    const QRect seen(list().viewport()->mapTo(page->viewport(), item.topLeft()),
+        QSize(item.width(), list().cardHeight(last)));
+    EXPECT_TRUE(page->viewport()->rect().contains(seen)) << "the current row is out of sight";
+
+    QTest::keyClick(&list(), Qt::Key_Home);
+    QTest::keyClick(&list(), Qt::Key_Return);
+    EXPECT_EQ(v.state().currentFolderID, work.id);
+    // The opened folder's rows are the list's now, and the keys go on from its first row.
+    EXPECT_EQ(QApplication::focusWidget(), &list());
+    EXPECT_EQ(list().currentIndex().row(), 0);
+    QTest::keyClick(&list(), Qt::Key_Space);
+    desktop.settle();
+    EXPECT_FALSE(controller->binding(shortcuts.last().id)->isEnabled);
+    EXPECT_EQ(QApplication::focusWidget(), &list()) << "the toggle in a folder took the focus away";
+    EXPECT_EQ(list().currentIndex().row(), 0);
 }
 
 TEST_F(WorkspaceRowsWindowTest, AFolderRowOpensOnAClickAndCountsItsShortcuts)
