@@ -198,6 +198,9 @@ BindingEditorView::BindingEditorView(TAVController& controller, Services service
 
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("bindingEditorCards"));
+    // Tab goes from control to control and the cards scroll to the one that takes the focus; the
+    // scroll area itself would be a stop that shows nothing.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setWidget(m_cards);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);

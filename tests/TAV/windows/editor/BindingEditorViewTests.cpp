@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QStyle>
 #include <QStyleOptionSpinBox>
@@ -201,6 +202,28 @@ TEST_F(BindingEditorViewTest, EscapeCancelsAndReturnSavesOnlyWhenValid)
     desktop.settle();
     EXPECT_EQ(view->bindingEditor(), nullptr);
     EXPECT_EQ(bindingNames(), QStringList{QStringLiteral("Finder")});
+}
+
+// Tab goes round the sheet's controls, each a stop that shows itself, and never to the cards'
+// scroll area.
+TEST_F(BindingEditorViewTest, TabGoesRoundTheControlsAndNoBlankStop)
+{
+    BindingEditorView& sheet = openNewShortcut();
+    QApplication::setActiveWindow(&sheet);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    sheet.nameField()->setFocus(Qt::TabFocusReason);
+    QList<QWidget*> stops;
+    for (int i = 0; i < 20; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        stops << QApplication::focusWidget();
+    }
+    for (QWidget* stop : std::as_const(stops))
+        EXPECT_FALSE(qobject_cast<QScrollArea*>(stop))
+            << "the cards' scroll area is a stop that shows nothing";
+    EXPECT_TRUE(stops.contains(sheet.nameField()));
+    EXPECT_TRUE(
+        stops.contains(&sheet.triggerRecorder()->control()) || stops.contains(sheet.triggerRecorder()));
 }
 
 TEST_F(BindingEditorViewTest, AnEditKeepsItsFolderAndClosingTheWindowEndsTheSheet)
