@@ -83,15 +83,6 @@ const char16_t* linuxNamedKey(qint64 code)
     }
 }
 
-const char16_t* linuxSpokenKey(qint64 code)
-{
-    switch (code) {
-    case 36: return u"Enter";
-    case 51: return u"Backspace";
-    case 117: return u"Delete";
-    default: return nullptr;
-    }
-}
 // clang-format on
 
 // clang-format off
@@ -306,8 +297,9 @@ QString keyDisplayName(qint64 keyCode)
 
 QString keySpokenName(qint64 keyCode)
 {
+    // The Linux desktop's words are said as they are written.
     if (namesKeysInWords()) {
-        if (const char16_t* name = linuxSpokenKey(keyCode))
+        if (const char16_t* name = linuxNamedKey(keyCode))
             return QString::fromUtf16(name);
     }
     if (const char16_t* name = spokenKey(keyCode))

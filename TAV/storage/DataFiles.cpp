@@ -8,11 +8,16 @@
 
 namespace tav {
 
+namespace {
+
+/// The primaries of every data file: shortcuts, folders, presets and the folder-deletion marker.
 QStringList dataFileURLs()
 {
     return {ShortcutStore::defaultFileURL(), ShortcutFolderStore::defaultFileURL(),
         ShortcutPresetStore::defaultFileURL(), FolderDeletionTransactionStore::defaultFileURL()};
 }
+
+} // namespace
 
 void removeStaleTemporaryFiles()
 {

@@ -1,12 +1,7 @@
 #pragma once
 // The data files TAV keeps in its data directory, as a whole.
 
-#include <QStringList>
-
 namespace tav {
-
-/// The primaries of every data file: shortcuts, folders, presets and the folder-deletion marker.
-QStringList dataFileURLs();
 
 /// Deletes the temporaries that saves interrupted by a crash left beside the data files and
 /// their backups; nothing else. Only while this process holds the single-instance lock, so no

@@ -551,8 +551,11 @@ bool ContentView::eventFilter(QObject* watched, QEvent* event)
 void ContentView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    // A shown scroll area resizes its viewport at once, and that resize lays the page out.
+    const QSize viewport = m_scroll->viewport()->size();
     m_scroll->setGeometry(rect());
-    relayout();
+    if (m_scroll->viewport()->size() == viewport)
+        relayout();
 }
 
 void ContentView::relayout()

@@ -109,7 +109,8 @@ struct DeviceReader::State : std::enable_shared_from_this<DeviceReader::State> {
     std::vector<Device*> releasedGrabs;
     quint64 releasedAt = 0;
 
-    // Touched by the reader only, except the copies devices() takes under devicesMutex.
+    // Touched by the reader only, except under devicesMutex: the copies devices() takes and the
+    // watchdog giving the grabs back.
     mutable std::mutex devicesMutex;
     std::vector<std::unique_ptr<Device>> devices;
     quint64 nextDeviceId = 1;
@@ -808,6 +809,9 @@ void DeviceReader::State::serve(ReaderLoop* loop, const std::function<bool()>& e
 
 void DeviceReader::State::runLoopTasks(ReaderLoop& loop)
 {
+    // Most turns come for input with nothing due: no watch to keep then.
+    if (loop.work().nextDue() != std::optional<quint64>(0))
+        return;
     const quint64 started = beginWatchedCall();
     loop.work().runDue();
     if (endWatchedCall(started))

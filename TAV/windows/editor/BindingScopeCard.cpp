@@ -42,6 +42,13 @@ QPixmap applicationTile(const QString& symbol, bool dark, qreal ratio)
     return pixmap;
 }
 
+/// What the Add Application menu offers, in the desktop's words.
+QString addApplicationsText(const platform::DesktopVocabulary& words)
+{
+    return QStringLiteral("Add ") + words.theFileManager + QStringLiteral(" or choose one or more ")
+        + words.systemApplications;
+}
+
 } // namespace
 
 BindingScopeCard::BindingScopeCard(
@@ -95,8 +102,7 @@ BindingScopeCard::BindingScopeCard(
     m_addApplicationButton->setText(QStringLiteral("Add Application"));
     m_addApplicationButton->setIcon(SymbolIcons::icon(QStringLiteral("plus"), theme::systemAccent(dark)));
     theme::styleMenuLinkButton(*m_addApplicationButton, dark);
-    m_addApplicationButton->setAccessibleDescription(QStringLiteral("Add ") + m_words.theFileManager
-        + QStringLiteral(" or choose one or more ") + m_words.systemApplications);
+    m_addApplicationButton->setAccessibleDescription(addApplicationsText(m_words));
     auto* menu = new QMenu(m_addApplicationButton);
     m_finderAction = menu->addAction(
         SymbolIcons::icon(QStringLiteral("folder.fill"), theme::primaryText(dark)), m_words.fileManager);
@@ -181,9 +187,8 @@ void BindingScopeCard::showApplicationRows(const QList<ShortcutApplication>& app
         texts->setSpacing(2);
         texts->addWidget(makeLabel(QStringLiteral("No applications selected"),
             theme::font(TextStyle::callout, QFont::DemiBold), theme::primaryText(dark), row));
-        texts->addWidget(makeLabel(QStringLiteral("Add ") + m_words.theFileManager
-                + QStringLiteral(" or choose one or more ") + m_words.systemApplications + u'.',
-            theme::font(TextStyle::caption2), theme::secondaryText(dark), row));
+        texts->addWidget(makeLabel(addApplicationsText(m_words) + u'.', theme::font(TextStyle::caption2),
+            theme::secondaryText(dark), row));
         layout->addLayout(texts, 1);
         layout->addSpacing(8);
         m_rowsLayout->addWidget(row);

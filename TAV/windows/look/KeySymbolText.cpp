@@ -28,7 +28,9 @@ QList<TextRun> textRuns(const QString& text, const QFont& font)
 {
     if (text.isEmpty())
         return {};
-    if (font.family() != QLatin1String(monospacedFontFamily))
+    // Most texts (every one the Linux desktop names in words) are one run.
+    if (font.family() != QLatin1String(monospacedFontFamily)
+        || std::none_of(text.begin(), text.end(), isSmallInMonospacedFace))
         return {{text, font}};
     QFont symbolFont = font;
     symbolFont.setFamily(QString::fromLatin1(fontFamily));

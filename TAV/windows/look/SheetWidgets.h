@@ -66,7 +66,7 @@ QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color, Q
 /// A fixed-size label showing the symbol `name` in `color`.
 QLabel* makeSymbol(const QString& name, int size, const QColor& color, QWidget* parent);
 
-/// A label after its symbol, one row; the symbol is as tall as the font's capitals.
+/// A label after its symbol, one row; the symbol is as tall as the font's line, less 2 pixels.
 struct SymbolRow {
     QWidget* row;
     QLabel* symbol;

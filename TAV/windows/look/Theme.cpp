@@ -263,18 +263,19 @@ void styleSegment(QPushButton& button, bool leading, bool selected, bool dark)
     button.setFont(font(TextStyle::callout, selected ? QFont::DemiBold : QFont::Normal));
     button.setMinimumHeight(28);
     button.setCursor(Qt::PointingHandCursor);
-    const QColor face = selected ? systemAccent(dark) : buttonFace(ButtonRole::plain, dark);
+    const ButtonRole role = selected ? ButtonRole::prominent : ButtonRole::plain;
+    const QColor face = buttonFace(role, dark);
     const QColor border = buttonBorder(dark);
     const QColor text = selected ? QColor(Qt::white) : primaryText(dark);
     // The two segments share the line between them: only the leading one draws it.
     const QString corners = leading ? QStringLiteral("border-top-left-radius: 7px; border-bottom-left-radius: 7px;")
                                     : QStringLiteral("border-top-right-radius: 7px; border-bottom-right-radius: 7px;"
                                                      " border-left: none;");
-    button.setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid %2; %3 color: %4;"
-                                        " padding: 4px 12px; }"
-                                        "QPushButton:focus { border: 2px solid %5; padding: 3px 11px; }")
-                             .arg(css(face), css(border), corners, css(text),
-                                 css(buttonFocusRing(selected ? ButtonRole::prominent : ButtonRole::plain, dark))));
+    button.setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; border: 1px solid %2; %3 color: %4;"
+                       " padding: 4px 12px; }"
+                       "QPushButton:focus { border: 2px solid %5; padding: 3px 11px; }")
+            .arg(css(face), css(border), corners, css(text), css(buttonFocusRing(role, dark))));
 }
 
 void styleMenuButton(QToolButton& button, bool dark)
@@ -380,7 +381,7 @@ public:
         if (element == CE_MenuItem && menu && item) {
             if (const QAction* action = menu->actionAt(item->rect.center()); action && isDestructive(*action)) {
                 QStyleOptionMenuItem red(*item);
-                const QColor color = menuItemTextColor(*action, m_dark);
+                const QColor color = systemRed(m_dark);
                 for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText}) {
                     red.palette.setColor(QPalette::Active, role, color);
                     red.palette.setColor(QPalette::Inactive, role, color);
@@ -430,11 +431,6 @@ void setDestructive(QAction& action, bool destructive)
 bool isDestructive(const QAction& action)
 {
     return action.property("tav.destructive").toBool();
-}
-
-QColor menuItemTextColor(const QAction& action, bool dark)
-{
-    return isDestructive(action) ? systemRed(dark) : primaryText(dark);
 }
 
 void styleMenu(QMenu& menu, bool dark)

@@ -109,8 +109,6 @@ QColor switchLabelColor(bool enabled, bool dark);
 /// title in the scheme's red.
 void setDestructive(QAction& action, bool destructive = true);
 bool isDestructive(const QAction& action);
-/// The colour a menu item's title is drawn in while it is not under the pointer.
-QColor menuItemTextColor(const QAction& action, bool dark);
 /// Gives `menu` the look of TAV's menus: destructive items red. A style does not pass to a
 /// submenu: each is styled itself.
 void styleMenu(QMenu& menu, bool dark);

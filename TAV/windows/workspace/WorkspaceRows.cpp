@@ -124,11 +124,6 @@ constexpr int chipPixelSize = 10;
 // 0.72 of the chip's size, in whole pixels that stay at or above it.
 constexpr int chipSmallestPixelSize = 8;
 
-qreal textAdvance(const QString& text, int pixelSize)
-{
-    return theme::runsAdvance(singleLineText(text), chipFont(pixelSize));
-}
-
 } // namespace
 
 ChipFit fitChipText(const QString& text, qreal width)
@@ -136,12 +131,11 @@ ChipFit fitChipText(const QString& text, qreal width)
     const QString line = singleLineText(text);
     const qreal room = std::max<qreal>(0, width - 2 * ShortcutRowMetrics::chipHorizontalPadding);
     for (int size = chipPixelSize; size >= chipSmallestPixelSize; --size) {
-        if (textAdvance(line, size) <= room)
+        if (theme::runsAdvance(line, chipFont(size)) <= room)
             return {line, size};
     }
     return {theme::elidedRunsText(line, chipFont(chipSmallestPixelSize), room), chipSmallestPixelSize};
 }
-
 
 ShortcutRowLayout shortcutRowLayout(qreal width, ChipBounds triggerBounds)
 {
