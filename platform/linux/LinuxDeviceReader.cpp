@@ -636,6 +636,12 @@ struct DeviceReader::State : std::enable_shared_from_this<DeviceReader::State> {
     {
         stopWatchdog();
         {
+            // A call that closes the devices (a stop on the reader itself) finds no grab the
+            // watchdog gave back: those devices are gone.
+            std::lock_guard lock(watchdogMutex);
+            releasedGrabs.clear();
+        }
+        {
             std::lock_guard lock(devicesMutex);
             for (const auto& device : devices)
                 if (device->grabbed)
